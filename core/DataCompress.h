@@ -1,0 +1,18 @@
+// Text compression of preference records: GZip (RFC 1952) of the UTF-8 bytes, carried as
+// standard Base64 with '=' fill and no line breaks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Corvane {
+
+struct DataCompress {
+    // An empty input yields an empty string.
+    static std::string GZipCompressString(std::string_view rawString);
+    // An empty input yields an empty string; text that is not Base64 of a GZip stream throws
+    // std::runtime_error.
+    static std::string GZipDecompressString(std::string_view zippedString);
+};
+
+}  // namespace Corvane

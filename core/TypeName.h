@@ -1,0 +1,21 @@
+// Printable names of C++ types: the full name with its namespaces ("Game::Shop") and the
+// simple name without them ("Shop"), as modules and event messages are named.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+namespace Corvane::TypeName {
+
+std::string Full(const std::type_info& type);
+std::string Simple(const std::type_info& type);
+
+// The simple name of T, computed once.
+template <class T>
+const std::string& SimpleOf() {
+    static const std::string name = Simple(typeid(T));
+    return name;
+}
+
+}  // namespace Corvane::TypeName
