@@ -48,6 +48,7 @@ class KeyValueStore {
   sqlite3_stmt* Prepare(const char* sql);
   void Step(sqlite3_stmt* stmt, const char* what);  // runs a statement that returns no row
   [[noreturn]] void Fail(const char* what);
+  void Release();
 
   std::string path_;
   sqlite3* db_ = nullptr;
