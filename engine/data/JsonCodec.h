@@ -1,0 +1,266 @@
+// JsonCodec.h - registered types to JSON and back: fields in declared order (base fields
+// first), missing fields keep their constructed value, unknown fields are ignored.
+//
+// Sections: local ids (WriteContext, ReadContext) - field kinds (JsonTraits) - objects.
+//
+// Field kinds: bool, integers, float, double, std::string, enums (as their integer), Vector2/3/4,
+// Color, Rect, std::vector of any kind, registered structs (by value), AssetRef, and Ref<T> to
+// a node or component of the same file (by local id; 0 is none).
+// Another kind can be added by specialising JsonTraits<T> with Write and Read as below.
+//
+// Hooks: before a write the nearest before-save hook of the instance's type chain runs; after
+// a read has filled every field the nearest after-load hook runs, once. Nested structs run
+// theirs as they are read, before their owner's.
+//
+// Errors: JsonError (Json.h) with the field path. A failed read may leave the target partly
+// filled; read into a fresh instance when that matters.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/data/AssetRef.h"
+#include "engine/data/Json.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
+
+namespace Engine {
+
+// ---- local ids ----
+// Objects of the file being written carry positive ids. An object outside the file is
+// written as 0 (none), unless the context keeps externals: it then gets a negative id that
+// names its place in the externals list, for an in-process copy that must keep pointing at it.
+class WriteContext {
+public:
+    void Assign(const Object& obj, int64_t id) { ids_[&obj] = id; }
+    void KeepExternals(std::vector<Ref<Object>>* externals) { externals_ = externals; }
+    int64_t IdOf(const Object* obj);
+
+private:
+    std::unordered_map<const Object*, int64_t> ids_;
+    std::vector<Ref<Object>>* externals_ = nullptr;
+};
+
+class ReadContext {
+public:
+    // JsonError when id is not positive or already taken.
+    void Add(int64_t id, Object& obj);
+    void UseExternals(const std::vector<Ref<Object>>* externals) { externals_ = externals; }
+    // None for 0 and for an external that is gone; JsonError for an id the file lacks.
+    Object* Resolve(int64_t id) const;
+
+private:
+    std::unordered_map<int64_t, Object*> objects_;
+    const std::vector<Ref<Object>>* externals_ = nullptr;
+};
+
+// ---- objects (type-erased) ----
+// self points at an instance of type. Errors carry the path below the object.
+Json WriteObject(const void* self, const TypeInfo& type, WriteContext& ctx);
+void ReadObject(const Json& in, void* self, const TypeInfo& type, ReadContext& ctx);
+
+// The registered type of a value of static type T: the dynamic type for engine objects.
+// JsonError when it is not registered.
+const TypeInfo& RequireType(const std::type_info& type);
+
+// ---- field kinds ----
+namespace detail {
+[[noreturn]] void ThrowKind(std::string_view expected, const Json& got);
+int64_t ReadInteger(const Json& in, int64_t min, int64_t max);
+uint64_t ReadUnsigned(const Json& in, uint64_t max);
+double ReadNumber(const Json& in);
+Json FloatToJson(float value);  // the shortest text that reads back as the same float
+Json DoubleToJson(double value);
+}  // namespace detail
+
+// Registered structs by value (the default for class types).
+template <class T, class Enable = void>
+struct JsonTraits {
+    static_assert(std::is_class_v<T> && !std::is_base_of_v<Object, T>,
+                  "no JSON form for this field type; engine objects are referenced through Ref<T>");
+    static void Write(const T& value, Json& out, WriteContext& ctx) {
+        out = WriteObject(&value, RequireType(typeid(T)), ctx);
+    }
+    static void Read(const Json& in, T& value, ReadContext& ctx) {
+        ReadObject(in, &value, RequireType(typeid(T)), ctx);
+    }
+};
+
+template <>
+struct JsonTraits<bool, void> {
+    static void Write(bool value, Json& out, WriteContext&) { out = value; }
+    static void Read(const Json& in, bool& value, ReadContext&) {
+        if (!in.is_boolean()) detail::ThrowKind("a boolean", in);
+        value = in.get<bool>();
+    }
+};
+
+template <class T>
+struct JsonTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void Write(T value, Json& out, WriteContext&) { out = value; }
+    static void Read(const Json& in, T& value, ReadContext&) {
+        if constexpr (std::is_signed_v<T>)
+            value = T(detail::ReadInteger(in, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+        else
+            value = T(detail::ReadUnsigned(in, std::numeric_limits<T>::max()));
+    }
+};
+
+template <class T>
+struct JsonTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
+    using U = std::underlying_type_t<T>;
+    static void Write(T value, Json& out, WriteContext& ctx) { JsonTraits<U>::Write(U(value), out, ctx); }
+    static void Read(const Json& in, T& value, ReadContext& ctx) {
+        U raw{};
+        JsonTraits<U>::Read(in, raw, ctx);
+        value = T(raw);
+    }
+};
+
+template <>
+struct JsonTraits<float, void> {
+    static void Write(float value, Json& out, WriteContext&) { out = detail::FloatToJson(value); }
+    static void Read(const Json& in, float& value, ReadContext&) { value = float(detail::ReadNumber(in)); }
+};
+
+template <>
+struct JsonTraits<double, void> {
+    static void Write(double value, Json& out, WriteContext&) { out = detail::DoubleToJson(value); }
+    static void Read(const Json& in, double& value, ReadContext&) { value = detail::ReadNumber(in); }
+};
+
+template <>
+struct JsonTraits<std::string, void> {
+    static void Write(const std::string& value, Json& out, WriteContext&) { out = value; }
+    static void Read(const Json& in, std::string& value, ReadContext&) {
+        if (!in.is_string()) detail::ThrowKind("a string", in);
+        value = in.get_ref<const std::string&>();
+    }
+};
+
+template <class T, class A>
+struct JsonTraits<std::vector<T, A>, void> {
+    static void Write(const std::vector<T, A>& values, Json& out, WriteContext& ctx) {
+        out = Json::array();
+        for (size_t i = 0; i < values.size(); ++i) {
+            Json item;
+            if constexpr (std::is_same_v<T, bool>)
+                JsonTraits<bool>::Write(bool(values[i]), item, ctx);
+            else
+                JsonTraits<T>::Write(values[i], item, ctx);
+            out.push_back(std::move(item));
+        }
+    }
+    static void Read(const Json& in, std::vector<T, A>& values, ReadContext& ctx) {
+        if (!in.is_array()) detail::ThrowKind("an array", in);
+        std::vector<T, A> result(in.size());
+        for (size_t i = 0; i < in.size(); ++i) {
+            try {
+                if constexpr (std::is_same_v<T, bool>) {
+                    bool item = false;
+                    JsonTraits<bool>::Read(in[i], item, ctx);
+                    result[i] = item;
+                } else {
+                    JsonTraits<T>::Read(in[i], result[i], ctx);
+                }
+            } catch (const JsonError& e) {
+                throw e.Within("[" + std::to_string(i) + "]");
+            }
+        }
+        values = std::move(result);
+    }
+};
+
+template <class T>
+struct JsonTraits<Ref<T>, void> {
+    static void Write(const Ref<T>& ref, Json& out, WriteContext& ctx) { out = ctx.IdOf(ref.Get()); }
+    static void Read(const Json& in, Ref<T>& ref, ReadContext& ctx) {
+        int64_t id = detail::ReadInteger(in, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+        Object* obj = ctx.Resolve(id);
+        T* typed = dynamic_cast<T*>(obj);
+        if (obj != nullptr && typed == nullptr)
+            throw JsonError("", "local id " + std::to_string(id) + " is not of the field's type");
+        ref = Ref<T>(typed);
+    }
+};
+
+template <>
+struct JsonTraits<AssetRef, void> {
+    static void Write(const AssetRef& value, Json& out, WriteContext&);
+    static void Read(const Json& in, AssetRef& value, ReadContext&);
+};
+template <>
+struct JsonTraits<Vector2, void> {
+    static void Write(const Vector2& value, Json& out, WriteContext&);
+    static void Read(const Json& in, Vector2& value, ReadContext&);
+};
+template <>
+struct JsonTraits<Vector3, void> {
+    static void Write(const Vector3& value, Json& out, WriteContext&);
+    static void Read(const Json& in, Vector3& value, ReadContext&);
+};
+template <>
+struct JsonTraits<Vector4, void> {
+    static void Write(const Vector4& value, Json& out, WriteContext&);
+    static void Read(const Json& in, Vector4& value, ReadContext&);
+};
+template <>
+struct JsonTraits<Color, void> {
+    static void Write(const Color& value, Json& out, WriteContext&);
+    static void Read(const Json& in, Color& value, ReadContext&);
+};
+template <>
+struct JsonTraits<Rect, void> {
+    static void Write(const Rect& value, Json& out, WriteContext&);
+    static void Read(const Json& in, Rect& value, ReadContext&);
+};
+
+// ---- objects ----
+// ToJson / FromJson of a registered struct or engine object; an error's path starts with the
+// type's name ("AOTDefine.logType: ..."). Without a context, references resolve to none.
+template <class T>
+Json ToJson(const T& obj, WriteContext& ctx) {
+    const TypeInfo& type = RequireType(typeid(obj));
+    const void* self = &obj;
+    if constexpr (std::is_base_of_v<Object, T>) self = type.Cast(static_cast<const Object&>(obj));
+    try {
+        return WriteObject(self, type, ctx);
+    } catch (const JsonError& e) {
+        throw e.Within(type.Name());
+    }
+}
+template <class T>
+Json ToJson(const T& obj) {
+    WriteContext ctx;
+    return ToJson(obj, ctx);
+}
+
+template <class T>
+void FromJson(const Json& in, T& obj, ReadContext& ctx) {
+    const TypeInfo& type = RequireType(typeid(obj));
+    void* self = &obj;
+    if constexpr (std::is_base_of_v<Object, T>) self = type.Cast(static_cast<Object&>(obj));
+    try {
+        ReadObject(in, self, type, ctx);
+    } catch (const JsonError& e) {
+        throw e.Within(type.Name());
+    }
+}
+template <class T>
+void FromJson(const Json& in, T& obj) {
+    ReadContext ctx;
+    FromJson(in, obj, ctx);
+}
+
+}  // namespace Engine
