@@ -1,0 +1,101 @@
+// Loopback download throughput of WebRequest with 30 requests in flight, next to the curl
+// command-line tool fetching the same files with --parallel --parallel-max 30 in the same run,
+// and the cost of one frame's web pump while 30 requests wait on the server.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/core/Host.h"
+#include "engine/web/WebRequest.h"
+#include "tests/common/LoopbackServer.h"
+
+// ---- allocation counter --------------------------------------------------------------------
+static std::atomic<int64_t> g_allocs{0};
+void* operator new(size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int InFlight = 30;
+constexpr size_t FileSize = 1 << 20;
+
+EngineTest::LoopbackServer& Server() {
+  static EngineTest::LoopbackServer* server = [] {
+    auto* s = new EngineTest::LoopbackServer();
+    std::string body(FileSize, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 131);
+    for (int i = 0; i < InFlight; ++i) s->Serve("/f" + std::to_string(i), body);
+    s->Hold("/held", "x");
+    return s;
+  }();
+  return *server;
+}
+
+void WebRequest30InFlight(benchmark::State& state) {
+  auto& server = Server();
+  std::vector<std::unique_ptr<Engine::WebRequest>> requests;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    requests.clear();
+    for (int i = 0; i < InFlight; ++i) {
+      requests.push_back(Engine::WebRequest::Get(server.Url("/f" + std::to_string(i))));
+      requests.back()->Send();
+    }
+    for (bool done = false; !done; ++frames) {
+      Engine::Host::Frame();
+      done = true;
+      for (auto& r : requests) done = done && r->isDone();
+    }
+    for (auto& r : requests)
+      if (r->result() != Engine::WebRequestResult::Success) state.SkipWithError(r->error().c_str());
+  }
+  state.SetBytesProcessed(state.iterations() * InFlight * FileSize);
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(WebRequest30InFlight)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CurlTool30Parallel(benchmark::State& state) {
+  auto& server = Server();
+  std::string cmd = "curl -s -f --parallel --parallel-max 30";
+  for (int i = 0; i < InFlight; ++i) cmd += " -o /dev/null " + server.Url("/f" + std::to_string(i));
+  for (auto _ : state)
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
+  state.SetBytesProcessed(state.iterations() * InFlight * FileSize);
+}
+BENCHMARK(CurlTool30Parallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame with 30 requests connected and waiting for their answers.
+void PumpWith30Waiting(benchmark::State& state) {
+  auto& server = Server();
+  std::vector<std::unique_ptr<Engine::WebRequest>> requests;
+  for (int i = 0; i < InFlight; ++i) {
+    requests.push_back(Engine::WebRequest::Get(server.Url("/held")));
+    requests.back()->Send();
+  }
+  while (server.Held("/held") < InFlight) Engine::Host::Frame();
+  for (int i = 0; i < 100; ++i) Engine::Host::Frame();  // settle
+  int64_t before = g_allocs.load();
+  for (auto _ : state) Engine::Host::Frame();
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
+  server.Release("/held");
+  for (bool done = false; !done;) {
+    Engine::Host::Frame();
+    done = true;
+    for (auto& r : requests) done = done && r->isDone();
+  }
+  server.Hold("/held", "x");
+}
+BENCHMARK(PumpWith30Waiting);
+
+}  // namespace

@@ -1,0 +1,282 @@
+#include "engine/web/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+#include "engine/io/Files.h"
+#include "engine/web/BundleCache.h"
+#include "engine/web/WebDriver.h"
+
+namespace Engine {
+
+namespace {
+
+bool IsHttp(std::string_view url) {
+  return url.starts_with("http://") || url.starts_with("https://");
+}
+
+// A plain folder path becomes a file address; bytes a URL cannot hold are percent-encoded.
+std::string ToCurlUrl(const std::string& url) {
+  bool plain = url.starts_with("/");
+  if (!plain && !url.starts_with("file://")) return url;
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out = plain ? "file://" : "";
+  for (unsigned char c : url) {
+    bool keep = c > 0x20 && c < 0x7F && c != '#' && c != '?' && (!plain || c != '%');
+    if (keep) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Header names are tokens; values carry no line breaks, so a field can never add a header of its own.
+bool IsHeaderName(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (c <= 0x20 || c >= 0x7F || std::strchr("()<>@,;:\\\"/[]?={}", c)) return false;
+  return true;
+}
+
+bool IsHeaderValue(std::string_view value) {
+  for (char c : value)
+    if (c == '\r' || c == '\n' || c == '\0') return false;
+  return true;
+}
+
+}  // namespace
+
+const char* ToString(WebRequestResult result) {
+  switch (result) {
+    case WebRequestResult::InProgress: return "InProgress";
+    case WebRequestResult::Success: return "Success";
+    case WebRequestResult::ConnectionError: return "ConnectionError";
+    case WebRequestResult::ProtocolError: return "ProtocolError";
+    case WebRequestResult::DataProcessingError: return "DataProcessingError";
+  }
+  return "Unknown";
+}
+
+// ---- making -----------------------------------------------------------------------------------
+
+WebRequest::WebRequest(Kind kind, std::string url) : kind_(kind), url_(std::move(url)) {}
+
+std::unique_ptr<WebRequest> WebRequest::Get(std::string url) {
+  return std::unique_ptr<WebRequest>(new WebRequest(Kind::Memory, std::move(url)));
+}
+
+std::unique_ptr<WebRequest> WebRequest::GetFile(std::string url, std::string path) {
+  std::unique_ptr<WebRequest> r(new WebRequest(Kind::File, std::move(url)));
+  r->path_ = std::move(path);
+  return r;
+}
+
+std::unique_ptr<WebRequest> WebRequest::GetBundle(std::string url, bool cache, Hash128 hash, uint32_t crc) {
+  std::unique_ptr<WebRequest> r(new WebRequest(Kind::Bundle, std::move(url)));
+  r->cache_ = cache;
+  r->hash_ = hash;
+  r->crc_ = crc;
+  return r;
+}
+
+std::unique_ptr<WebRequest> WebRequest::Post(std::string url, Headers headers) {
+  std::unique_ptr<WebRequest> r(new WebRequest(Kind::Post, std::move(url)));
+  r->headers_ = std::move(headers);
+  return r;
+}
+
+WebRequest::~WebRequest() { Release(); }
+
+// ---- running ----------------------------------------------------------------------------------
+
+void WebRequest::SetTimeout(int seconds) { timeout_ = seconds > 0 ? seconds : 0; }
+
+void WebRequest::Send() {
+  if (sent_) return;
+  sent_ = true;
+  Start();
+}
+
+void WebRequest::Abort() {
+  if (isDone()) return;
+  sent_ = true;
+  Complete(WebRequestResult::ConnectionError, "Request aborted");
+}
+
+void WebRequest::Start() {
+  if (kind_ == Kind::Bundle && cache_) {
+    if (auto cached = BundleCache::PathFor(url_, hash_); cached && Files::IsFile(*cached)) {
+      if (AssetBundle* b = AssetBundle::LoadFromFile(*cached, crc_)) {
+        bundle_ = b;
+        progress_ = 1;
+        result_ = WebRequestResult::Success;
+        return;
+      }
+      Files::Delete(*cached);  // damaged or stale: fetch it again
+    }
+  }
+  if (kind_ == Kind::File) {
+    size_t slash = path_.rfind('/');
+    if (slash != std::string::npos && slash > 0) Files::CreateDirectories(path_.substr(0, slash));
+    if (IoResult r = file_.Open(path_); !r) return Complete(WebRequestResult::DataProcessingError, r.error);
+  }
+
+  easy_ = curl_easy_init();
+  if (!easy_) return Complete(WebRequestResult::ConnectionError, "Cannot create the request");
+  curlError_.assign(CURL_ERROR_SIZE, '\0');
+  std::string address = ToCurlUrl(url_);
+  curl_easy_setopt(easy_, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlError_.data());
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 32L);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeout_));
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &WebRequest::OnBody);
+  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader);
+  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &WebRequest::OnProgress);
+  curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+
+  if (kind_ == Kind::Post) {
+    headerList_ = curl_slist_append(headerList_, "Content-Type: application/x-www-form-urlencoded");
+    for (const auto& [name, value] : headers_) {
+      if (!IsHeaderName(name) || !IsHeaderValue(value))
+        return Complete(WebRequestResult::DataProcessingError, "Invalid request header: " + name);
+      // "name;" is how libcurl sends a header with an empty value ("name:" would remove it).
+      std::string line = value.empty() ? name + ";" : name + ": " + value;
+      headerList_ = curl_slist_append(headerList_, line.c_str());
+    }
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, "");
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, 0L);
+  }
+  if (!WebDriver::Add(easy_)) return Complete(WebRequestResult::ConnectionError, "Cannot start the request");
+}
+
+// ---- transfer callbacks (inside the pump) -------------------------------------------------------
+
+size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
+  auto* r = static_cast<WebRequest*>(self);
+  size_t n = size * count;
+  // The body of an error answer is kept in memory only, never written as the file.
+  if (r->kind_ == Kind::File && r->responseCode_ < 400) {
+    if (IoResult w = r->file_.Write({reinterpret_cast<const uint8_t*>(data), n}); !w) {
+      r->fileError_ = w;
+      return 0;  // libcurl stops the transfer with a write error
+    }
+    return n;
+  }
+  r->data_.insert(r->data_.end(), data, data + n);
+  return n;
+}
+
+size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
+  auto* r = static_cast<WebRequest*>(self);
+  size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    r->statusLine_.assign(line);
+    // The code is needed before the body arrives, to keep an error body out of the file.
+    long code = 0;
+    curl_easy_getinfo(r->easy_, CURLINFO_RESPONSE_CODE, &code);
+    r->responseCode_ = code;
+  }
+  return n;
+}
+
+int WebRequest::OnProgress(void* self, int64_t total, int64_t now, int64_t, int64_t) {
+  auto* r = static_cast<WebRequest*>(self);
+  if (total > 0) r->progress_ = now >= total ? 1.0f : static_cast<float>(static_cast<double>(now) / total);
+  return 0;
+}
+
+// ---- ending -----------------------------------------------------------------------------------
+
+void WebRequest::Finish(int curlCode) {
+  auto code = static_cast<CURLcode>(curlCode);
+  long status = 0;
+  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  responseCode_ = status;
+  std::string detail = curlError_.empty() || curlError_[0] == '\0' ? curl_easy_strerror(code) : curlError_.data();
+  Release();
+
+  if (code == CURLE_OK && IsHttp(url_) && status >= 400) {
+    return Complete(WebRequestResult::ProtocolError,
+                    statusLine_.empty() ? "HTTP " + std::to_string(status) : statusLine_);
+  }
+  switch (code) {
+    case CURLE_OK: break;
+    case CURLE_FILE_COULDNT_READ_FILE:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+      return Complete(WebRequestResult::ProtocolError, detail);
+    case CURLE_WRITE_ERROR:
+      return Complete(WebRequestResult::DataProcessingError, fileError_.ok() ? detail : fileError_.error);
+    case CURLE_BAD_CONTENT_ENCODING:
+      return Complete(WebRequestResult::DataProcessingError, detail);
+    default:
+      return Complete(WebRequestResult::ConnectionError, detail);
+  }
+
+  if (kind_ == Kind::File) {
+    if (IoResult r = file_.Commit(); !r) return Complete(WebRequestResult::DataProcessingError, r.error);
+  }
+  if (kind_ == Kind::Bundle) return FinishBundle();
+  progress_ = 1;
+  result_ = WebRequestResult::Success;
+}
+
+void WebRequest::FinishBundle() {
+  std::optional<std::string> cached = cache_ ? BundleCache::PathFor(url_, hash_) : std::nullopt;
+  AssetBundle* b = nullptr;
+  if (cached) {
+    // Kept on disk first, then opened from there; the entry is dropped again if it does not open.
+    size_t slash = cached->rfind('/');
+    if (Files::CreateDirectories(cached->substr(0, slash)) && Files::WriteAll(*cached, data_)) {
+      b = AssetBundle::LoadFromFile(*cached, crc_);
+      if (!b) Files::Delete(*cached);
+    } else {
+      cached.reset();
+    }
+  }
+  if (!cached) b = AssetBundle::LoadFromMemory(data_, crc_);
+  if (!b) return Complete(WebRequestResult::DataProcessingError, "Failed to decode the downloaded bundle: " + url_);
+  bundle_ = b;
+  data_.clear();
+  data_.shrink_to_fit();
+  progress_ = 1;
+  result_ = WebRequestResult::Success;
+}
+
+void WebRequest::Complete(WebRequestResult result, std::string error) {
+  Release();
+  file_.Discard();
+  error_ = std::move(error);
+  result_ = result;
+}
+
+void WebRequest::Release() {
+  if (easy_) {
+    WebDriver::Remove(easy_);
+    curl_easy_cleanup(easy_);
+    easy_ = nullptr;
+  }
+  if (headerList_) {
+    curl_slist_free_all(headerList_);
+    headerList_ = nullptr;
+  }
+}
+
+}  // namespace Engine

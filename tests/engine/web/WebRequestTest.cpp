@@ -1,0 +1,266 @@
+#include "engine/web/WebRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/Application.h"
+#include "engine/io/Files.h"
+#include "tests/common/LoopbackServer.h"
+#include "tests/engine/io/TempFolder.h"
+#include "tests/engine/web/WebTestSupport.h"
+
+namespace {
+
+using Engine::WebRequest;
+using Result = Engine::WebRequestResult;
+using EngineTest::RunUntilDone;
+
+std::string Binary(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7919) >> 3);
+  return s;
+}
+
+std::string FileText(const std::string& path) {
+  Engine::ReadResult r = Engine::Files::ReadAll(path);
+  return std::string(r.bytes.begin(), r.bytes.end());
+}
+
+class WebRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Engine::Host::Reset(); }
+  void TearDown() override { Engine::Host::Reset(); }
+
+  EngineTest::LoopbackServer server;
+  EngineTest::TempFolder dir;
+};
+
+TEST_F(WebRequestTest, GetIntoMemory) {
+  const std::string body = Binary(3 << 20);
+  server.Serve("/data.bin", body);
+  auto r = WebRequest::Get(server.Url("/data.bin"));
+  EXPECT_FALSE(r->isDone());
+  r->Send();
+  EXPECT_FALSE(r->isDone()) << "a request never completes inside Send";
+  ASSERT_TRUE(RunUntilDone(*r));
+  EXPECT_EQ(r->result(), Result::Success) << r->error();
+  EXPECT_EQ(r->responseCode(), 200);
+  EXPECT_EQ(r->error(), "");
+  EXPECT_EQ(r->text(), body);
+  EXPECT_EQ(r->downloadProgress(), 1.0f);
+  EXPECT_EQ(server.Hits("/data.bin"), 1);
+}
+
+TEST_F(WebRequestTest, UnsentRequestSendsNothing) {
+  server.Serve("/x", "x");
+  {
+    auto r = WebRequest::Get(server.Url("/x"));
+    EngineTest::RunFrames(5);
+    EXPECT_FALSE(r->isDone());
+  }
+  EXPECT_EQ(server.Hits("/x"), 0);
+}
+
+TEST_F(WebRequestTest, ErrorKinds) {
+  server.Script("/fail", {{500, "boom"}});
+  server.Drop("/drop");
+  std::string closedUrl;
+  {
+    EngineTest::LoopbackServer closed;
+    closedUrl = closed.Url("/x");
+  }  // its port is closed now
+
+  struct Case {
+    std::string url;
+    Result result;
+    long code;
+    std::string error;  // a part of the error text
+  } cases[] = {
+      {server.Url("/missing"), Result::ProtocolError, 404, "HTTP/1.1 404 Not Found"},
+      {server.Url("/fail"), Result::ProtocolError, 500, "HTTP/1.1 500"},
+      {server.Url("/drop"), Result::ConnectionError, 200, ""},
+      {closedUrl, Result::ConnectionError, 0, "onnect"},
+      {"file://" + dir.path() + "/none.bin", Result::ProtocolError, 0, "none.bin"},
+      {dir.path() + "/none.bin", Result::ProtocolError, 0, "none.bin"},
+      {"ftp://127.0.0.1/x", Result::ConnectionError, 0, ""},
+  };
+  for (const Case& c : cases) {
+    auto r = WebRequest::Get(c.url);
+    r->Send();
+    ASSERT_TRUE(RunUntilDone(*r)) << c.url;
+    EXPECT_EQ(r->result(), c.result) << c.url << ": " << r->error();
+    EXPECT_EQ(r->responseCode(), c.code) << c.url;
+    EXPECT_FALSE(r->error().empty()) << c.url;
+    EXPECT_NE(r->error().find(c.error), std::string::npos) << c.url << ": " << r->error();
+  }
+  auto r = WebRequest::Get(server.Url("/fail"));
+  r->Send();
+  ASSERT_TRUE(RunUntilDone(*r));
+  EXPECT_EQ(r->text(), "boom");  // an error answer keeps its body
+}
+
+TEST_F(WebRequestTest, TimeoutOnAHangingRoute) {
+  server.Hang("/hang");
+  auto r = WebRequest::Get(server.Url("/hang"));
+  r->SetTimeout(1);
+  r->Send();
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunUntilDone(*r, std::chrono::seconds(5)));
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r->result(), Result::ConnectionError);
+  EXPECT_NE(r->error().find("timed out"), std::string::npos) << r->error();
+  EXPECT_GE(took, std::chrono::milliseconds(900));
+}
+
+TEST_F(WebRequestTest, FileAddressesAndPlainPaths) {
+  Engine::Files::CreateDirectories(dir / "with space %41");
+  const std::string path = dir / "with space %41/b#1.bytes";
+  const std::string body = Binary(100000);
+  ASSERT_TRUE(Engine::Files::WriteAll(path, body));
+  for (const std::string& url : {path, "file://" + dir.path() + "/with%20space%20%2541/b%231.bytes"}) {
+    auto r = WebRequest::Get(url);
+    r->Send();
+    ASSERT_TRUE(RunUntilDone(*r)) << url;
+    EXPECT_EQ(r->result(), Result::Success) << url << ": " << r->error();
+    EXPECT_EQ(r->text(), body) << url;
+  }
+  ASSERT_TRUE(Engine::Files::WriteAll(dir / "empty", std::string_view()));
+  auto r = WebRequest::Get(dir / "empty");
+  r->Send();
+  ASSERT_TRUE(RunUntilDone(*r));
+  EXPECT_EQ(r->result(), Result::Success) << r->error();
+  EXPECT_TRUE(r->data().empty());
+}
+
+TEST_F(WebRequestTest, FileIsWrittenOnlyOnSuccess) {
+  const std::string target = dir / "dl/sub/bundle.bin";
+  const std::string body = Binary(200000);
+  server.Serve("/ok", body);
+  server.Drop("/drop");
+  {
+    auto r = WebRequest::GetFile(server.Url("/ok"), target);
+    r->Send();
+    ASSERT_TRUE(RunUntilDone(*r));
+    EXPECT_EQ(r->result(), Result::Success) << r->error();
+    EXPECT_EQ(FileText(target), body);
+    EXPECT_TRUE(r->data().empty());
+  }
+  for (const std::string& path : {std::string("/missing"), std::string("/drop")}) {
+    auto r = WebRequest::GetFile(server.Url(path), target);
+    r->Send();
+    ASSERT_TRUE(RunUntilDone(*r));
+    EXPECT_NE(r->result(), Result::Success) << path;
+    EXPECT_EQ(FileText(target), body) << path << ": a failed download replaced the file";
+  }
+  EXPECT_EQ(Engine::Files::List(dir / "dl/sub"), std::vector<std::string>{"bundle.bin"});
+}
+
+TEST_F(WebRequestTest, FileThatCannotBeWrittenIsAnError) {
+  server.Serve("/ok", "payload");
+  ASSERT_TRUE(Engine::Files::WriteAll(dir / "plain", std::string_view("a file, not a folder")));
+  ASSERT_TRUE(Engine::Files::CreateDirectories(dir / "folder"));
+  for (const std::string& target : {dir / "plain/x.bin", dir / "folder"}) {
+    auto r = WebRequest::GetFile(server.Url("/ok"), target);
+    r->Send();
+    ASSERT_TRUE(RunUntilDone(*r)) << target;
+    EXPECT_EQ(r->result(), Result::DataProcessingError) << target;
+    EXPECT_FALSE(r->error().empty());
+  }
+  EXPECT_TRUE(Engine::Files::IsDirectory(dir / "folder"));
+  EXPECT_EQ(Engine::Files::List(dir.path()), (std::vector<std::string>{"folder", "plain"}));
+}
+
+TEST_F(WebRequestTest, PostSendsFieldsAsHeadersWithAnEmptyForm) {
+  server.Serve("/gate/login", "{\"ok\":true}");
+  auto r = WebRequest::Post(server.Url("/gate/login"), {{"token", "abc 123"}, {"X-Empty", ""}, {"uid", "42"}});
+  r->SetTimeout(10);
+  r->Send();
+  ASSERT_TRUE(RunUntilDone(*r));
+  EXPECT_EQ(r->result(), Result::Success) << r->error();
+  EXPECT_EQ(r->text(), "{\"ok\":true}");
+  EngineTest::SeenRequest seen = server.LastRequest("/gate/login");
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.body, "");
+  EXPECT_EQ(seen.Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(seen.Header("Content-Length"), "0");
+  EXPECT_EQ(seen.Header("token"), "abc 123");
+  EXPECT_EQ(seen.Header("uid"), "42");
+  EXPECT_TRUE(seen.HasHeader("X-Empty"));
+}
+
+// A field can never smuggle a header or a request of its own.
+TEST_F(WebRequestTest, PostRefusesFieldsThatWouldBreakTheHeaderBlock) {
+  server.Serve("/p", "x");
+  for (WebRequest::Headers fields : std::vector<WebRequest::Headers>{
+           {{"a", "1\r\nInjected: yes"}}, {{"bad name", "1"}}, {{"a:b", "1"}}, {{"", "1"}}}) {
+    auto r = WebRequest::Post(server.Url("/p"), fields);
+    r->Send();
+    ASSERT_TRUE(RunUntilDone(*r));
+    EXPECT_EQ(r->result(), Result::DataProcessingError) << fields[0].first;
+  }
+  EXPECT_EQ(server.Hits("/p"), 0);
+}
+
+TEST_F(WebRequestTest, AbortEndsAtOnceAndLeavesNoFile) {
+  server.Hold("/held", "late");
+  auto mem = WebRequest::Get(server.Url("/held"));
+  auto file = WebRequest::GetFile(server.Url("/held"), dir / "f.bin");
+  mem->Send();
+  file->Send();
+  auto dropped = WebRequest::Get(server.Url("/held"));
+  dropped->Send();
+  for (int i = 0; i < 200 && server.Held("/held") < 3; ++i) EngineTest::RunFrames(1);
+  ASSERT_EQ(server.Held("/held"), 3);
+  mem->Abort();
+  file->Abort();
+  dropped.reset();  // destroying a request in flight aborts it
+  EXPECT_TRUE(mem->isDone());
+  EXPECT_EQ(mem->result(), Result::ConnectionError);
+  EXPECT_EQ(mem->error(), "Request aborted");
+  server.Release("/held");
+  EngineTest::RunFrames(20);
+  EXPECT_EQ(mem->result(), Result::ConnectionError);
+  EXPECT_TRUE(mem->data().empty());
+  EXPECT_EQ(file->result(), Result::ConnectionError);
+  EXPECT_TRUE(Engine::Files::List(dir.path()).empty());
+}
+
+TEST_F(WebRequestTest, ProgressMovesWhileTheBodyArrives) {
+  const std::string body = Binary(400000);
+  server.Stall("/slow", body);
+  auto r = WebRequest::Get(server.Url("/slow"));
+  r->Send();
+  // The server holds back the second half, so progress stops at one half until it is released.
+  for (int i = 0; i < 3000 && r->downloadProgress() < 0.5f; ++i) EngineTest::RunFrames(1);
+  EngineTest::RunFrames(10);
+  EXPECT_FALSE(r->isDone());
+  EXPECT_EQ(r->downloadProgress(), 0.5f);
+  server.Release("/slow");
+  ASSERT_TRUE(RunUntilDone(*r));
+  EXPECT_EQ(r->result(), Result::Success) << r->error();
+  EXPECT_EQ(r->downloadProgress(), 1.0f);
+  EXPECT_EQ(r->text(), body);
+}
+
+// https verifies the server's certificate: a self-signed one is refused.
+TEST_F(WebRequestTest, HttpsRefusesAnUntrustedCertificate) {
+  std::string cert = dir / "cert.pem", key = dir / "key.pem";
+  std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key +
+                    "' -out '" + cert + "' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate here";
+  httplib::SSLServer tls(cert.c_str(), key.c_str());
+  tls.Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+  int port = tls.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { tls.listen_after_bind(); });
+  auto r = WebRequest::Get("https://127.0.0.1:" + std::to_string(port) + "/x");
+  r->Send();
+  bool done = RunUntilDone(*r);
+  tls.stop();
+  t.join();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(r->result(), Result::ConnectionError);
+  EXPECT_TRUE(r->data().empty());
+}
+
+}  // namespace
