@@ -15,6 +15,7 @@ namespace Engine {
 
 class Object;
 class Component;
+class Node;
 
 class Host {
 public:
@@ -47,6 +48,7 @@ public:
 private:
     friend class Object;
     friend class Component;
+    friend class Node;
     static void QueueFree(Object* obj);
     static void RegisterComponent(Component* component);
     static void UnregisterComponent(Component* component);

@@ -2,8 +2,9 @@
 //   Task          a detached, fire-and-forget coroutine: starts at once, frees its frame
 //                 when it finishes; an escaping exception goes to Console::Exception.
 //   AwaitAdapter  makes any awaiter with IsCompleted() / OnCompleted(continuation) /
-//                 GetResult() usable with co_await. The coroutine resumes only from the
-//                 continuation (on the main thread), or at once when already completed.
+//                 GetResult() usable with co_await inside a Task. The task resumes only
+//                 from the continuation once the awaiter is completed (on the main thread),
+//                 or at once when it already is.
 //   Awaitable<D>  CRTP base giving an awaiter type its own operator co_await.
 #pragma once
 
@@ -12,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <type_traits>
 
 namespace Engine {
 
@@ -33,13 +33,17 @@ public:
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
 
-        uint64_t id = 0;  // never reused, so a late continuation can tell its task is gone
+        uint64_t id = 0;         // never reused, so a late continuation can tell its task is gone
+        uint64_t waitToken = 0;  // the await in progress; 0 while running
+        bool registering = false;
+        bool completedInline = false;
     };
 
     static bool IsAlive(uint64_t id);
     static size_t liveCount();  // tasks started and not finished
     // Host::Reset: frees every suspended task; their pending continuations then do nothing.
     static void DestroyAll();
+    static uint64_t NextWaitToken();
 };
 
 // ---- awaiter contract
@@ -51,6 +55,9 @@ concept AwaiterContract = requires(A& a) {
     a.GetResult();
 };
 
+// co_await inside an Engine::Task. The continuation handed to OnCompleted resumes the
+// task only while it still waits on this very await and the awaiter reports completion;
+// any other call (late, repeated, premature, after the task was freed) does nothing.
 template <class A>
 class AwaitAdapter {
 public:
@@ -58,40 +65,43 @@ public:
 
     bool await_ready() { return awaiter_->IsCompleted(); }
 
-    template <class P>
-    bool await_suspend(std::coroutine_handle<P> handle) {
-        uint64_t task = 0;
-        if constexpr (std::is_same_v<P, Task::promise_type>) task = handle.promise().id;
-        state_ = State::Registering;
-        awaiter_->OnCompleted(Resume{handle, task, &state_});
-        if (state_ == State::CompletedInline) return false;  // completed while registering: go on at once
-        state_ = State::Suspended;
+    bool await_suspend(std::coroutine_handle<Task::promise_type> handle) {
+        Task::promise_type& p = handle.promise();
+        uint64_t token = Task::NextWaitToken();
+        p.waitToken = token;
+        p.registering = true;
+        p.completedInline = false;
+        awaiter_->OnCompleted(Resume{handle, p.id, token, awaiter_});
+        p.registering = false;
+        if (p.completedInline) {  // completed while registering: go on at once
+            p.waitToken = 0;
+            return false;
+        }
         return true;
     }
 
     decltype(auto) await_resume() { return awaiter_->GetResult(); }
 
 private:
-    enum class State : uint8_t { Idle, Registering, CompletedInline, Suspended, Resumed };
-
     struct Resume {
-        std::coroutine_handle<> handle;
+        std::coroutine_handle<Task::promise_type> handle;
         uint64_t task;
-        State* state;
+        uint64_t token;
+        A* awaiter;
         void operator()() const {
-            if (task != 0 && !Task::IsAlive(task)) return;  // the task was freed meanwhile
-            if (*state == State::Registering) {
-                *state = State::CompletedInline;
+            if (!Task::IsAlive(task)) return;
+            Task::promise_type& p = handle.promise();
+            if (p.waitToken != token || !awaiter->IsCompleted()) return;
+            if (p.registering) {
+                p.completedInline = true;
                 return;
             }
-            if (*state != State::Suspended) return;
-            *state = State::Resumed;
+            p.waitToken = 0;
             handle.resume();
         }
     };
 
     A* awaiter_;
-    State state_ = State::Idle;
 };
 
 template <AwaiterContract A>

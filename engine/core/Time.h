@@ -37,7 +37,7 @@ private:
     static double Now();
     static void BeginFrame();               // computes the frame's deltas
     static void SetInFixedStep(bool value);
-    static float TakeFixedStep();           // fixed steps due this frame, one at a time
+    static bool TakeFixedStep();            // true while a fixed step is due this frame
 };
 
 }  // namespace Engine

@@ -1,0 +1,247 @@
+#include "engine/core/Node.h"
+
+#include <algorithm>
+
+#include "engine/core/CallbackGuard.h"
+#include "engine/core/Host.h"
+
+namespace Engine {
+namespace {
+
+std::vector<Node*>& roots() {
+    static std::vector<Node*> list;
+    return list;
+}
+
+void EraseOne(std::vector<Node*>& list, Node* node) {
+    auto it = std::find(list.begin(), list.end(), node);
+    if (it != list.end()) list.erase(it);
+}
+
+Node* ChildNamed(const Node* parent, std::string_view name) {
+    for (Node* child : parent->children())
+        if (child->name() == name) return child;
+    return nullptr;
+}
+
+Node* FirstActiveNamed(Node* node, std::string_view name) {
+    if (!node->activeInHierarchy()) return nullptr;
+    if (node->name() == name) return node;
+    for (Node* child : node->children())
+        if (Node* found = FirstActiveNamed(child, name)) return found;
+    return nullptr;
+}
+
+void CollectSubtree(Node* node, std::vector<Node*>& out) {
+    out.push_back(node);
+    for (Node* child : node->children()) CollectSubtree(child, out);
+}
+
+}  // namespace
+
+Node::Node(std::string name) : Object(std::move(name)) {}
+
+Node::~Node() = default;
+
+Node* Node::Create(std::string name, Node* parent) {
+    Node* node = Object::Create<Node>(std::move(name));
+    if (parent != nullptr && parent->destroyed()) parent = nullptr;
+    node->Attach(parent);
+    node->activeInHierarchy_ = parent == nullptr || parent->activeInHierarchy_;
+    return node;
+}
+
+// ---- hierarchy
+
+void Node::Detach() {
+    if (parent_ != nullptr)
+        EraseOne(parent_->children_, this);
+    else
+        EraseOne(roots(), this);
+    parent_ = nullptr;
+}
+
+void Node::Attach(Node* parent) {
+    parent_ = parent;
+    (parent != nullptr ? parent->children_ : roots()).push_back(this);
+}
+
+Node* Node::root() {
+    Node* n = this;
+    while (n->parent_ != nullptr) n = n->parent_;
+    return n;
+}
+
+bool Node::SetParent(Node* parent) {
+    if (destroyed() || (parent != nullptr && parent->destroyed())) return false;
+    for (Node* p = parent; p != nullptr; p = p->parent_)
+        if (p == this) return false;  // would make a cycle
+    if (parent == parent_) return true;
+
+    bool wasKept = keptAcrossLoads();
+    Detach();
+    Attach(parent);
+    // A node moved to the root stays with the scene (or kept set) it came from;
+    // under a parent, its root's flag decides.
+    kept_ = parent == nullptr && wasKept;
+
+    std::vector<Component*> changed;
+    bool wasActive = activeInHierarchy_;
+    UpdateActive(parent == nullptr || parent->activeInHierarchy_, changed);
+    for (Component* c : changed) {
+        if (c->destroyed()) continue;
+        if (wasActive) {
+            c->RunDisable();
+        } else if (c->node_->activeInHierarchy_) {
+            c->RunAwake();
+            if (c->enabled_ && c->node_->activeInHierarchy_) c->RunEnable();
+        }
+    }
+    return true;
+}
+
+int Node::GetSiblingIndex() const {
+    const std::vector<Node*>& list = parent_ != nullptr ? parent_->children_ : roots();
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : int(it - list.begin());
+}
+
+void Node::SetSiblingIndex(int index) {
+    std::vector<Node*>& list = parent_ != nullptr ? parent_->children_ : roots();
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    int count = int(list.size());
+    index = std::clamp(index, 0, count - 1);
+    int from = int(it - list.begin());
+    if (from < index)
+        std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + index + 1);
+    else if (from > index)
+        std::rotate(list.begin() + index, list.begin() + from, list.begin() + from + 1);
+}
+
+void Node::SetAsLastSibling() {
+    const std::vector<Node*>& list = parent_ != nullptr ? parent_->children_ : roots();
+    SetSiblingIndex(int(list.size()) - 1);
+}
+
+Node* Node::Find(std::string_view path) const {
+    if (path.empty()) return nullptr;
+    const Node* current = this;
+    while (true) {
+        size_t slash = path.find('/');
+        Node* next = ChildNamed(current, path.substr(0, slash));
+        if (next == nullptr || slash == std::string_view::npos) return next;
+        current = next;
+        path.remove_prefix(slash + 1);
+    }
+}
+
+Node* Node::FindActive(std::string_view path) {
+    if (path.empty()) return nullptr;
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (Node* r : roots()) {
+        Node* found = FirstActiveNamed(r, first);
+        if (found == nullptr) continue;
+        if (slash == std::string_view::npos) return found;
+        Node* rest = found->Find(path.substr(slash + 1));
+        return rest != nullptr && rest->activeInHierarchy_ ? rest : nullptr;
+    }
+    return nullptr;
+}
+
+// ---- scene roots
+
+const std::vector<Node*>& Node::Roots() { return roots(); }
+
+void Node::DontDestroyOnLoad(Object* target) {
+    Node* node = dynamic_cast<Node*>(target);
+    if (node == nullptr)
+        if (auto* c = dynamic_cast<Component*>(target)) node = c->node();
+    if (node == nullptr || node->destroyed()) return;
+    node->root()->kept_ = true;
+}
+
+bool Node::keptAcrossLoads() const {
+    const Node* n = this;
+    while (n->parent_ != nullptr) n = n->parent_;
+    return n->kept_;
+}
+
+void Node::ResetScene() { roots().clear(); }
+
+// ---- activity
+
+void Node::UpdateActive(bool parentActive, std::vector<Component*>& changed) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    changed.insert(changed.end(), components_.begin(), components_.end());
+    for (Node* child : children_) child->UpdateActive(now, changed);
+}
+
+void Node::SetActive(bool value) {
+    if (activeSelf_ == value || destroyed()) return;
+    activeSelf_ = value;
+    std::vector<Component*> changed;
+    UpdateActive(parent_ == nullptr || parent_->activeInHierarchy_, changed);
+    // Callbacks may change the hierarchy again: each one checks the state it finds.
+    for (Component* c : changed) {
+        if (c->destroyed()) continue;
+        if (!value) {
+            c->RunDisable();
+        } else if (c->node_->activeInHierarchy_) {
+            c->RunAwake();
+            if (c->enabled_ && c->node_->activeInHierarchy_) c->RunEnable();
+        }
+    }
+}
+
+// ---- components
+
+Component* Node::AddComponent(std::unique_ptr<Component> component) {
+    if (component == nullptr || destroyed()) return nullptr;
+    Component* c = component.release();
+    c->AdoptByEngine();
+    c->node_ = this;
+    c->name(name());
+    components_.push_back(c);
+    Host::RegisterComponent(c);
+    if (activeInHierarchy_) {
+        c->RunAwake();
+        if (c->enabled_ && activeInHierarchy_) c->RunEnable();
+    }
+    return c;
+}
+
+void Node::RemoveComponent(Component* component) {
+    auto it = std::find(components_.begin(), components_.end(), component);
+    if (it != components_.end()) components_.erase(it);
+}
+
+// ---- destruction
+
+void Node::OnDestroyRequested() {
+    Detach();
+    std::vector<Node*> nodes;
+    CollectSubtree(this, nodes);
+    std::vector<Component*> comps;
+    for (Node* n : nodes) {
+        n->MarkDestroyed();
+        for (Component* c : n->components_) {
+            c->MarkDestroyed();
+            Host::UnregisterComponent(c);
+            comps.push_back(c);
+        }
+    }
+    for (Component* c : comps) c->RunDisable();
+    for (Node* n : nodes) n->activeInHierarchy_ = false;
+    for (Component* c : comps)
+        if (c->awoken_) Guarded([c] { c->OnDestroy(); });
+    for (Node* n : nodes) {
+        n->children_.clear();
+        n->components_.clear();
+    }
+}
+
+}  // namespace Engine
