@@ -1,6 +1,7 @@
 #include "engine/data/TypeRegistry.h"
 
-#include <iostream>
+#include "engine/core/Console.h"
+
 #include <unordered_map>
 
 namespace Engine {
@@ -63,7 +64,7 @@ bool TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     Table& t = table();
     if (t.byName.count(info->Name()) != 0 || t.byType.count(info->CppType()) != 0) {
         // Registration runs from static initialisers and module loads: report, do not throw.
-        std::cerr << "Type already registered: " << info->Name() << std::endl;
+        Console::Error("Type already registered: " + info->Name());
         return false;
     }
     TypeInfo* raw = info.get();

@@ -1,0 +1,314 @@
+#include "engine/data/JsonCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Engine {
+namespace {
+
+enum class Channel { Dev = 0, Formal = 1, TapTap = 2 };
+
+struct Pair {
+    std::string Key;
+    int32_t Value = 0;
+    bool operator==(const Pair&) const = default;
+};
+
+struct AllKinds {
+    bool flag = false;
+    int32_t i32 = 0;
+    int64_t i64 = 0;
+    uint8_t u8 = 0;
+    float f = 0;
+    double d = 0;
+    std::string s;
+    Channel channel = Channel::Dev;
+    Vector2 v2;
+    Vector3 v3;
+    Vector4 v4;
+    Color color;
+    Rect rect;
+    AssetRef asset;
+    Pair pair;
+    std::vector<Pair> pairs;
+    std::vector<bool> flags;
+    std::vector<std::vector<std::string>> grid;
+};
+
+ENGINE_TYPE(Pair, void) { type.Field("Key", &Pair::Key).Field("Value", &Pair::Value); }
+
+ENGINE_TYPE(AllKinds, void) {
+    type.Field("flag", &AllKinds::flag)
+        .Field("i32", &AllKinds::i32)
+        .Field("i64", &AllKinds::i64)
+        .Field("u8", &AllKinds::u8)
+        .Field("f", &AllKinds::f)
+        .Field("d", &AllKinds::d)
+        .Field("s", &AllKinds::s)
+        .Field("channel", &AllKinds::channel)
+        .Field("v2", &AllKinds::v2)
+        .Field("v3", &AllKinds::v3)
+        .Field("v4", &AllKinds::v4)
+        .Field("color", &AllKinds::color)
+        .Field("rect", &AllKinds::rect)
+        .Field("asset", &AllKinds::asset)
+        .Field("pair", &AllKinds::pair)
+        .Field("pairs", &AllKinds::pairs)
+        .Field("flags", &AllKinds::flags)
+        .Field("grid", &AllKinds::grid);
+}
+
+// Declared out of alphabetical order, with defaults that are not zero.
+struct Config {
+    std::string PrefId = "15";
+    int32_t logType = 0;
+    bool PrefCompress = false;
+    std::string LocalizationType = "zh-cn";
+};
+
+ENGINE_TYPE(Config, void) {
+    type.Field("logType", &Config::logType)
+        .Field("PrefCompress", &Config::PrefCompress)
+        .Field("PrefId", &Config::PrefId)
+        .Field("LocalizationType", &Config::LocalizationType);
+}
+
+TEST(JsonCodec, WritesFieldsInDeclaredOrderCompactly) {
+    Config c;
+    c.logType = 6;
+    EXPECT_EQ(Dump(ToJson(c)), R"({"logType":6,"PrefCompress":false,"PrefId":"15","LocalizationType":"zh-cn"})");
+}
+
+TEST(JsonCodec, MissingFieldsKeepDefaultsAndUnknownFieldsAreIgnored) {
+    Config c;
+    FromJson(ParseJson(R"({"unknown":[1,2],"PrefId":"99","logType":2})"), c);
+    EXPECT_EQ(c.PrefId, "99");
+    EXPECT_EQ(c.logType, 2);
+    EXPECT_FALSE(c.PrefCompress);
+    EXPECT_EQ(c.LocalizationType, "zh-cn");
+}
+
+TEST(JsonCodec, RoundTripsEveryFieldKind) {
+    AllKinds a;
+    a.flag = true;
+    a.i32 = -2147483647 - 1;
+    a.i64 = 9007199254740993LL;  // not representable as a double
+    a.u8 = 255;
+    a.f = 0.1f;
+    a.d = 1.0 / 3.0;
+    a.s = "Init 开始\n\"quoted\"";
+    a.channel = Channel::TapTap;
+    a.v2 = {1.5f, -2};
+    a.v3 = {1, 2, 3};
+    a.v4 = {1, 2, 3, 4};
+    a.color = {0.25f, 0.5f, 0.75f, 1};
+    a.rect = {1, 2, 30, 40};
+    a.asset = {"Assets/Game.prefab", "abc123"};
+    a.pair = {"k", 7};
+    a.pairs = {{"a", 1}, {"b", 2}};
+    a.flags = {true, false, true};
+    a.grid = {{"x", "y"}, {}, {"z"}};
+
+    std::string text = Dump(ToJson(a));
+    AllKinds b;
+    FromJson(ParseJson(text), b);
+
+    EXPECT_EQ(b.flag, a.flag);
+    EXPECT_EQ(b.i32, a.i32);
+    EXPECT_EQ(b.i64, a.i64);
+    EXPECT_EQ(b.u8, a.u8);
+    EXPECT_EQ(b.f, a.f);
+    EXPECT_EQ(b.d, a.d);
+    EXPECT_EQ(b.s, a.s);
+    EXPECT_EQ(b.channel, a.channel);
+    EXPECT_EQ(b.v2.x, 1.5f);
+    EXPECT_EQ(b.v2.y, -2.f);
+    EXPECT_EQ(b.v3.z, 3.f);
+    EXPECT_EQ(b.v4.w, 4.f);
+    EXPECT_EQ(b.color.b, 0.75f);
+    EXPECT_EQ(b.rect.height, 40.f);
+    EXPECT_EQ(b.asset, a.asset);
+    EXPECT_EQ(b.pair, a.pair);
+    EXPECT_EQ(b.pairs, a.pairs);
+    EXPECT_EQ(b.flags, a.flags);
+    EXPECT_EQ(b.grid, a.grid);
+    // Floats are written in their shortest form, enums as their integer.
+    EXPECT_NE(text.find(R"("f":0.1,)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("channel":2,)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("color":{"r":0.25,"g":0.5,"b":0.75,"a":1.0})"), std::string::npos) << text;
+}
+
+TEST(JsonCodec, NonFiniteFloatsSurviveARoundTrip) {
+    AllKinds a;
+    a.f = INFINITY;
+    a.d = NAN;
+    a.v2 = {-INFINITY, 0};
+    Json j = ToJson(a);
+    EXPECT_EQ(j["f"], "Infinity");
+    AllKinds b;
+    FromJson(ParseJson(Dump(j)), b);
+    EXPECT_EQ(b.f, INFINITY);
+    EXPECT_TRUE(std::isnan(b.d));
+    EXPECT_EQ(b.v2.x, -INFINITY);
+}
+
+TEST(JsonCodec, AcceptsWholeFloatsForIntegers) {
+    AllKinds a;
+    FromJson(ParseJson(R"({"i32":3.0,"u8":200.0})"), a);
+    EXPECT_EQ(a.i32, 3);
+    EXPECT_EQ(a.u8, 200);
+}
+
+TEST(JsonCodec, RejectsWrongTypesWithThePathOfTheField) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"i32":"5"})", "AllKinds.i32: expected an integer, got string"},
+        {R"({"i32":1.5})", "AllKinds.i32: expected an integer, got 1.5"},
+        {R"({"i32":2147483648})", "AllKinds.i32: number 2147483648 is out of range [-2147483648, 2147483647]"},
+        {R"({"u8":-1})", "AllKinds.u8: number -1 is out of range [0, 255]"},
+        {R"({"flag":1})", "AllKinds.flag: expected a boolean, got number"},
+        {R"({"s":null})", "AllKinds.s: expected a string, got null"},
+        {R"({"f":true})", "AllKinds.f: expected a number, got boolean"},
+        {R"({"f":"fast"})", "AllKinds.f: expected a number, got string"},
+        {R"({"channel":"Dev"})", "AllKinds.channel: expected an integer, got string"},
+        {R"({"v3":[1,2,3]})", "AllKinds.v3: expected an object, got array"},
+        {R"({"color":{"r":"red"}})", "AllKinds.color.r: expected a number, got string"},
+        {R"({"asset":{"guid":5}})", "AllKinds.asset.guid: expected a string, got number"},
+        {R"({"pair":{"Key":1}})", "AllKinds.pair.Key: expected a string, got number"},
+        {R"({"pairs":[{"Key":"a"},{"Value":"x"}]})", "AllKinds.pairs[1].Value: expected an integer, got string"},
+        {R"({"flags":[true,0]})", "AllKinds.flags[1]: expected a boolean, got number"},
+        {R"({"grid":[["a"],[1]]})", "AllKinds.grid[1][0]: expected a string, got number"},
+        {R"({"pairs":{}})", "AllKinds.pairs: expected an array, got object"},
+        {R"([1])", "AllKinds: expected an object, got array"},
+    };
+    for (const Case& c : cases) {
+        AllKinds a;
+        try {
+            FromJson(ParseJson(c.json), a);
+            ADD_FAILURE() << "no error for " << c.json;
+        } catch (const JsonError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.json;
+        }
+    }
+}
+
+TEST(JsonCodec, MalformedTextAndUnregisteredTypesAreErrors) {
+    EXPECT_THROW(ParseJson("{\"a\":"), JsonError);
+    EXPECT_THROW(ParseJson(""), JsonError);
+    struct Unregistered {
+        int x = 0;
+    } u;
+    EXPECT_THROW(ToJson(u), JsonError);
+    EXPECT_THROW(Dump(Json(std::string("\xff\xfe"))), JsonError);
+}
+
+// ---- hooks ----
+
+std::vector<std::string> hookLog;
+
+struct Inner {
+    int32_t value = 0;
+    void Loaded() { hookLog.push_back("inner loaded " + std::to_string(value)); }
+};
+
+struct Outer {
+    int32_t first = 0;
+    Inner inner;
+    int32_t last = 0;
+    void Loaded() {
+        hookLog.push_back("outer loaded " + std::to_string(first) + " " + std::to_string(inner.value) + " " +
+                          std::to_string(last));
+    }
+    void Saving() const { hookLog.push_back("outer saving"); }
+};
+
+ENGINE_TYPE(Inner, void) { type.Field("value", &Inner::value).AfterLoad(&Inner::Loaded); }
+ENGINE_TYPE(Outer, void) {
+    type.Field("first", &Outer::first)
+        .Field("inner", &Outer::inner)
+        .Field("last", &Outer::last)
+        .AfterLoad(&Outer::Loaded)
+        .BeforeSave(&Outer::Saving);
+}
+
+TEST(JsonCodec, AfterLoadRunsOnceEveryFieldIsFilledInnerFirst) {
+    hookLog.clear();
+    Outer o;
+    FromJson(ParseJson(R"({"first":1,"inner":{"value":2},"last":3})"), o);
+    EXPECT_EQ(hookLog, (std::vector<std::string>{"inner loaded 2", "outer loaded 1 2 3"}));
+
+    hookLog.clear();
+    Outer empty;
+    FromJson(ParseJson("{}"), empty);  // a load with no fields still completes the object
+    EXPECT_EQ(hookLog, (std::vector<std::string>{"outer loaded 0 0 0"}));
+}
+
+TEST(JsonCodec, BeforeSaveRunsBeforeTheWrite) {
+    hookLog.clear();
+    Outer o;
+    Json j = ToJson(o);
+    EXPECT_EQ(hookLog, (std::vector<std::string>{"outer saving"}));
+    EXPECT_EQ(Dump(j), R"({"first":0,"inner":{"value":0},"last":0})");
+}
+
+// ---- engine objects: base fields first, the nearest hook only ----
+
+struct BaseAsset : Object {
+    int32_t baseValue = 1;
+    int loads = 0;
+    virtual void Loaded() { ++loads; }
+};
+struct DerivedAsset : BaseAsset {
+    std::string name2 = "d";
+    int derivedLoads = 0;
+    void Loaded() override {
+        BaseAsset::Loaded();
+        ++derivedLoads;
+    }
+};
+
+ENGINE_TYPE(BaseAsset, Object) { type.Field("baseValue", &BaseAsset::baseValue).AfterLoad(&BaseAsset::Loaded); }
+ENGINE_TYPE(DerivedAsset, BaseAsset) { type.Field("name2", &DerivedAsset::name2).AfterLoad(&DerivedAsset::Loaded); }
+
+TEST(JsonCodec, ObjectsWriteTheirDynamicTypeBaseFieldsFirst) {
+    DerivedAsset d;
+    d.baseValue = 5;
+    const BaseAsset& asBase = d;
+    EXPECT_EQ(Dump(ToJson(asBase)), R"({"baseValue":5,"name2":"d"})");
+
+    DerivedAsset e;
+    BaseAsset& target = e;
+    FromJson(ParseJson(R"({"baseValue":9,"name2":"x"})"), target);
+    EXPECT_EQ(e.baseValue, 9);
+    EXPECT_EQ(e.name2, "x");
+    EXPECT_EQ(e.loads, 1);  // one call, through the most derived hook
+    EXPECT_EQ(e.derivedLoads, 1);
+}
+
+TEST(JsonCodec, ReferencesWithoutAFileReadAsNone) {
+    // Outside a file, no id resolves: 0 reads as none, any other id is an error.
+    struct Holder : Object {
+        Ref<Object> target;
+    };
+    TypeBuilder<Holder, Object>("JsonCodecTest.Holder").Field("target", &Holder::target);
+    Holder h;
+    FromJson(ParseJson(R"({"target":0})"), h);
+    EXPECT_FALSE(h.target);
+    try {
+        FromJson(ParseJson(R"({"target":4})"), h);
+        ADD_FAILURE();
+    } catch (const JsonError& e) {
+        EXPECT_STREQ(e.what(), "JsonCodecTest.Holder.target: unknown local id 4");
+    }
+    EXPECT_EQ(Dump(ToJson(h)), R"({"target":0})");
+    TypeRegistry::Remove("JsonCodecTest.Holder");
+}
+
+}  // namespace
+}  // namespace Engine
