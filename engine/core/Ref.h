@@ -1,6 +1,7 @@
 // Ref<T>: a generation-checked handle to an engine object. It reads as none as
 // soon as the object is destroyed, and never dangles.
 //
+// T may be incomplete where a Ref<T> is declared (a class holding a handle to itself).
 // Equality and hashing are by identity (slot + generation): two handles to the same
 // object stay equal after it is destroyed. Test liveness with bool / Get().
 #pragma once
@@ -16,8 +17,6 @@ namespace Engine {
 
 template <class T>
 class Ref {
-    static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs an engine object type");
-
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -31,7 +30,10 @@ public:
     Ref(const Ref<U>& other) : index_(other.slotIndex()), generation_(other.slotGeneration()) {}
 
     // The object, or null once it is destroyed.
-    T* Get() const { return generation_ == 0 ? nullptr : static_cast<T*>(ResolveObject(index_, generation_)); }
+    T* Get() const {
+        static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs an engine object type");
+        return generation_ == 0 ? nullptr : static_cast<T*>(ResolveObject(index_, generation_));
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
