@@ -84,9 +84,9 @@ void ReadId(const Json& in, Object& obj, ReadContext& ctx) {
     });
 }
 
-const Json* ArrayMember(const Json& in, const char* name) {
+const Json* ArrayMember(const Json& in, const char* name, const std::string& path) {
     const Json* list = Member(in, name);
-    if (list != nullptr && !list->is_array()) At(name, [&] { detail::ThrowKind("an array", *list); });
+    if (list != nullptr && !list->is_array()) At(path, [&] { At(name, [&] { detail::ThrowKind("an array", *list); }); });
     return list;
 }
 }  // namespace
@@ -123,10 +123,10 @@ Node* TreeReader::CreateNode(const Json& in, Node* parent, const std::string& pa
     }
     At(path, [&] { ReadId(in, *node, ctx_); });
 
-    if (const Json* components = ArrayMember(in, "components"))
+    if (const Json* components = ArrayMember(in, "components", path))
         for (size_t i = 0; i < components->size(); ++i)
             At(path + ".components[" + std::to_string(i) + "]", [&] { CreateComponent((*components)[i], *node, path); });
-    if (const Json* children = ArrayMember(in, "children"))
+    if (const Json* children = ArrayMember(in, "children", path))
         for (const Json& child : *children) CreateNode(child, node, path, false);
     return node;
 }
