@@ -24,6 +24,7 @@ namespace BundleFormat {
 inline constexpr char Magic[4] = {'C', 'V', 'B', 'N'};
 inline constexpr uint32_t Version = 1;  // a reader refuses anything newer
 inline constexpr uint32_t HeaderSize = 24;
+inline constexpr uint32_t CrcOffset = 20;
 inline constexpr uint32_t NoParent = 0xFFFFFFFFu;
 inline constexpr uint32_t MinEntryRecordSize = 4 + 8 + 8 + 2 + 2;
 inline constexpr size_t MaxNameLength = 0xFFFF;

@@ -99,7 +99,7 @@ std::string BundleReader::Parse(uint32_t expectedCrc) {
            std::to_string(BundleFormat::Version);
   uint64_t count = GetLE(header + 8, 4);
   uint64_t content = GetLE(header + 12, 8);
-  crc_ = static_cast<uint32_t>(GetLE(header + 20, 4));
+  crc_ = static_cast<uint32_t>(GetLE(header + BundleFormat::CrcOffset, 4));
   if (content > src.Size() - BundleFormat::HeaderSize)
     return "Bundle is truncated: " + std::to_string(src.Size()) + " bytes of " +
            std::to_string(content + BundleFormat::HeaderSize);

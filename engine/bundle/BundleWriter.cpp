@@ -101,7 +101,7 @@ std::vector<uint8_t> BundleWriter::Finish() const {
     p += n;
     left -= n;
   }
-  Out{bytes.data() + 20}.U32(static_cast<uint32_t>(crc));
+  Out{bytes.data() + BundleFormat::CrcOffset}.U32(static_cast<uint32_t>(crc));
   return bytes;
 }
 

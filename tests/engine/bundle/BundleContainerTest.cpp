@@ -56,7 +56,7 @@ void ExpectSample(BundleReader& r) {
 
 void FixCrc(std::vector<uint8_t>& b) {
   uLong crc = crc32(0L, b.data() + BundleFormat::HeaderSize, static_cast<uInt>(b.size() - BundleFormat::HeaderSize));
-  for (int i = 0; i < 4; ++i) b[20 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  for (int i = 0; i < 4; ++i) b[BundleFormat::CrcOffset + i] = static_cast<uint8_t>(crc >> (8 * i));
 }
 
 struct TempDir {
@@ -174,7 +174,7 @@ TEST(BundleContainer, CorruptTableWithValidCrcNeverReadsOutside) {
   ASSERT_TRUE(base);
   const size_t tableEnd = base.reader->Entries().front().offset;
   for (size_t at = 0; at < tableEnd; ++at) {
-    if (at >= 20 && at < 24) continue;  // the CRC itself
+    if (at >= BundleFormat::CrcOffset && at < BundleFormat::CrcOffset + 4) continue;  // the CRC itself
     for (uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x7F}}) {
       std::vector<uint8_t> b = bundle;
       if (b[at] == value) continue;

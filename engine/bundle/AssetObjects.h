@@ -1,0 +1,68 @@
+// The engine's asset object types that bundles hold, as far as the system uses them: raw bytes
+// and text, and textures / sprites as named placeholders with a size. Data assets and templates
+// come from engine/data; audio clips are stored encoded and decoded by engine/audio's loader.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace Engine {
+
+// Entry type names as stored in bundles and as asked for by loads. "Object" matches every entry.
+namespace ObjectTypes {
+inline constexpr std::string_view Object = "Object";
+inline constexpr std::string_view TextAsset = "TextAsset";
+inline constexpr std::string_view Texture2D = "Texture2D";
+inline constexpr std::string_view Sprite = "Sprite";
+inline constexpr std::string_view Template = "Template";
+inline constexpr std::string_view Scene = "Scene";
+inline constexpr std::string_view AudioClip = "AudioClip";  // encoded bytes (WAV, OGG)
+inline constexpr std::string_view DataAsset = "DataAsset";  // base of every registered data-asset type
+}  // namespace ObjectTypes
+
+// ---- raw bytes ----------------------------------------------------------------------------
+class TextAsset : public Object {
+ public:
+  TextAsset(std::string name, std::vector<uint8_t> bytes) : Object(std::move(name)), bytes_(std::move(bytes)) {}
+  std::span<const uint8_t> bytes() const { return bytes_; }
+  std::string_view text() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+// ---- placeholders with a size ------------------------------------------------------------
+// Stored as u32 width, u32 height (little-endian).
+struct PixelSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> Encode() const;
+  static bool Decode(std::span<const uint8_t> bytes, PixelSize& out);  // false unless exactly 8 bytes
+};
+
+class Texture2D : public Object {
+ public:
+  Texture2D(std::string name, PixelSize size) : Object(std::move(name)), size_(size) {}
+  uint32_t width() const { return size_.width; }
+  uint32_t height() const { return size_.height; }
+
+ private:
+  PixelSize size_;
+};
+
+class Sprite : public Object {
+ public:
+  Sprite(std::string name, PixelSize size) : Object(std::move(name)), size_(size) {}
+  uint32_t width() const { return size_.width; }
+  uint32_t height() const { return size_.height; }
+
+ private:
+  PixelSize size_;
+};
+
+}  // namespace Engine
