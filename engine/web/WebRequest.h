@@ -51,7 +51,9 @@ class WebRequest {
 
   // ---- running -------------------------------------------------------------------------------
   void SetTimeout(int seconds);  // whole request; 0 or less: none. Before Send.
-  void Send();                   // progress starts with the next pump; a second call does nothing
+  // Progress starts with the next pump. Done at once only when there is nothing to wait for (a
+  // bundle served from the cache, a request that cannot start). A second call does nothing.
+  void Send();
   void Abort();                  // done at once with a connection error "Request aborted"
 
   // ---- state ----------------------------------------------------------------------------------

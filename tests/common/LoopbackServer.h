@@ -57,7 +57,7 @@ class LoopbackServer {
 
   LoopbackServer() {
     server_.new_task_queue = [] { return new httplib::ThreadPool(Workers); };
-    server_.set_keep_alive_timeout(1);
+    server_.set_keep_alive_timeout(0);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
     server_.Get(".*", handler);
     server_.Post(".*", handler);

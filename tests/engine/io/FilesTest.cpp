@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "engine/io/FileStreams.h"
-#include "tests/engine/io/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using Engine::Files::WriteAll;
 std::string Text(const Engine::ReadResult& r) { return std::string(r.bytes.begin(), r.bytes.end()); }
 
 TEST(Files, WriteReplacesWholeFileAndLeavesNoTemporary) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   std::string path = dir / "f.bin";
   ASSERT_TRUE(WriteAll(path, std::string_view("twenty bytes of text")));
   ASSERT_TRUE(WriteAll(path, std::string_view("ten bytes!")));
@@ -26,15 +26,15 @@ TEST(Files, WriteReplacesWholeFileAndLeavesNoTemporary) {
   ASSERT_TRUE(WriteAll(path, std::string_view()));
   EXPECT_TRUE(ReadAll(path).ok());
   EXPECT_TRUE(ReadAll(path).bytes.empty());
-  EXPECT_EQ(Engine::Files::List(dir.path()), std::vector<std::string>{"f.bin"});
+  EXPECT_EQ(Engine::Files::List(dir.str()), std::vector<std::string>{"f.bin"});
 }
 
 TEST(Files, ErrorsAreReportedNotSwallowed) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   Engine::ReadResult missing = ReadAll(dir / "missing");
   EXPECT_FALSE(missing.ok());
   EXPECT_NE(missing.error.find("missing"), std::string::npos) << missing.error;
-  EXPECT_FALSE(ReadAll(dir.path()).ok());  // a folder is not a file
+  EXPECT_FALSE(ReadAll(dir.str()).ok());  // a folder is not a file
   EXPECT_FALSE(WriteAll(dir / "no/such/folder/f", std::string_view("x")));
   EXPECT_EQ(Engine::Files::Size(dir / "missing"), -1);
 }
@@ -42,7 +42,7 @@ TEST(Files, ErrorsAreReportedNotSwallowed) {
 // A write that fails part-way (here: the file size limit, as a full disk would) keeps the old
 // content under the real name and leaves no temporary file behind.
 TEST(Files, FailedWriteKeepsOldContent) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   std::string path = dir / "prefs.txt";
   ASSERT_TRUE(WriteAll(path, std::string_view("old content")));
   pid_t child = fork();
@@ -59,12 +59,12 @@ TEST(Files, FailedWriteKeepsOldContent) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the oversized write reported success";
   EXPECT_EQ(Text(ReadAll(path)), "old content");
-  EXPECT_EQ(Engine::Files::List(dir.path()), std::vector<std::string>{"prefs.txt"});
+  EXPECT_EQ(Engine::Files::List(dir.str()), std::vector<std::string>{"prefs.txt"});
 }
 
 // A process that dies in the middle of a chunked write never exposes the partial file.
 TEST(Files, InterruptedWriterNeverShowsPartialFile) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   std::string path = dir / "bundle";
   ASSERT_TRUE(WriteAll(path, std::string_view("complete")));
   pid_t child = fork();
@@ -89,7 +89,7 @@ TEST(Files, InterruptedWriterNeverShowsPartialFile) {
 }
 
 TEST(Files, ChunkedWriteThenChunkedRead) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   std::string path = dir / "big";
   std::vector<uint8_t> data(3 * 1000 + 7);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 31);
@@ -110,7 +110,7 @@ TEST(Files, ChunkedWriteThenChunkedRead) {
 }
 
 TEST(Files, FoldersListAndDelete) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   std::string sub = dir / "a/b/c";
   ASSERT_TRUE(Engine::Files::CreateDirectories(sub));
   ASSERT_TRUE(Engine::Files::CreateDirectories(sub));  // already there

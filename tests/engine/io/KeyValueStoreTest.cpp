@@ -6,7 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/io/Files.h"
-#include "tests/engine/io/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 using namespace std::string_literals;
 
@@ -15,7 +15,7 @@ namespace {
 using Engine::KeyValueStore;
 
 TEST(KeyValueStore, SetGetHasDelete) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   KeyValueStore store(dir / "kv.sqlite");
   EXPECT_FALSE(store.HasKey("a"));
   EXPECT_EQ(store.GetString("a"), "");
@@ -36,7 +36,7 @@ TEST(KeyValueStore, SetGetHasDelete) {
 
 // Keys and values that would change an SQL text built from them are stored as plain data.
 TEST(KeyValueStore, AnyBytesRoundTripAndNeverChangeTheQuery) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   const std::string path = dir / "kv.sqlite";
   const std::string odd[] = {
       "'",   "\"",  "'; DROP TABLE prefs; --", "x' OR '1'='1", "%_*?", "\\",
@@ -62,7 +62,7 @@ TEST(KeyValueStore, AnyBytesRoundTripAndNeverChangeTheQuery) {
 
 // A process that is killed right after a set, without closing the store, keeps the value.
 TEST(KeyValueStore, EverySetSurvivesAProcessThatDies) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   const std::string path = dir / "kv.sqlite";
   {
     KeyValueStore store(path);
@@ -86,14 +86,14 @@ TEST(KeyValueStore, EverySetSurvivesAProcessThatDies) {
 }
 
 TEST(KeyValueStore, OpenFailureIsAClearError) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   EXPECT_THROW(KeyValueStore(dir / "missing/kv.sqlite"), Engine::KeyValueStoreError);
   ASSERT_TRUE(Engine::Files::WriteAll(dir / "junk.sqlite", std::string(4096, 'j')));
   EXPECT_THROW(KeyValueStore(dir / "junk.sqlite"), Engine::KeyValueStoreError);
 }
 
 TEST(KeyValueStore, DefaultStoreLivesInThePersistentFolder) {
-  EngineTest::TempFolder dir;
+  Testing::TempFolder dir;
   const std::string saved = std::string(Engine::Application::persistentDataPath());
   Engine::Application::persistentDataPath(dir / "persist");
   KeyValueStore::CloseDefault();
