@@ -1,0 +1,106 @@
+#include "assets/Operation.h"
+
+#include <algorithm>
+
+#include "assets/AssetsHelper.h"
+#include "assets/AssetsLoop.h"
+
+namespace LumoAsset {
+
+namespace {
+
+Operation::HandlerId nextHandlerId = 0;
+
+struct SharedOperations {
+    std::shared_ptr<Operation> empty = std::make_shared<EmptyOperation>();
+    std::shared_ptr<YieldOperation> yield = std::make_shared<YieldOperation>();
+    std::shared_ptr<WaitBusyOperation> busy = std::make_shared<WaitBusyOperation>();
+};
+
+// Never destroyed: the operations outlive the engine objects they would unregister from at exit.
+SharedOperations& Shared() {
+    static SharedOperations* shared = new SharedOperations();
+    return *shared;
+}
+
+template <class T>
+const std::shared_ptr<T>& Rearm(const std::shared_ptr<T>& op) {
+    if (op->isDone()) op->ResetIsDone();
+    op->Begin();
+    return op;
+}
+
+}  // namespace
+
+// ---- Operation
+
+Operation::HandlerId Operation::AddCompleted(Handler handler) {
+    if (!handler) return 0;
+    const HandlerId id = ++nextHandlerId;
+    handlers_.push_back(Entry{id, std::move(handler)});
+    return id;
+}
+
+void Operation::RemoveCompleted(HandlerId id) {
+    auto it = std::find_if(handlers_.begin(), handlers_.end(), [id](const Entry& e) { return e.id == id; });
+    if (it != handlers_.end()) handlers_.erase(it);
+}
+
+void Operation::InvokeComplete() {
+    if (_isDone) return;
+    const std::shared_ptr<Operation> keep = weak_from_this().lock();  // a handler may drop the last owner
+    _isDone = true;
+    // Walk the handlers present now; the live list starts empty (reusing spare storage) for
+    // whatever a handler adds or re-arms meanwhile.
+    std::vector<Entry> walk = std::move(handlers_);
+    handlers_ = std::move(spare_);
+    handlers_.clear();
+    for (Entry& e : walk) e.fn(*this);
+    walk.clear();
+    if (spare_.capacity() < walk.capacity()) spare_ = std::move(walk);
+}
+
+void Operation::SetErr(std::string err) {
+    _err = std::move(err);
+    AssetsHelper::LogError(_err);
+}
+
+void Operation::ResetIsDone() {
+    handlers_.clear();
+    _isDone = false;
+}
+
+const std::shared_ptr<Operation>& Operation::empty() { return Shared().empty; }
+const std::shared_ptr<YieldOperation>& Operation::yield() { return Rearm(Shared().yield); }
+const std::shared_ptr<WaitBusyOperation>& Operation::busy() { return Rearm(Shared().busy); }
+void Operation::ResetShared() { Shared() = SharedOperations(); }
+
+// ---- LoopOperation
+
+LoopOperation::~LoopOperation() {
+    if (AssetsLoop* loop = AssetsLoop::existing()) loop->ForgetSteps(this);
+}
+
+LoopOperation& LoopOperation::Begin() {
+    if (AssetsLoop* loop = AssetsLoop::instance()) loop->AddStep(this);
+    OnBegin();
+    return *this;
+}
+
+void LoopOperation::InvokeComplete() {
+    if (AssetsLoop* loop = AssetsLoop::existing()) loop->RemoveStep(this);
+    Operation::InvokeComplete();
+}
+
+// ---- YieldOperation, WaitBusyOperation
+
+void YieldOperation::OnUpdate() {
+    if (index++ > 0) InvokeComplete();
+}
+
+void WaitBusyOperation::OnUpdate() {
+    AssetsLoop* loop = AssetsLoop::existing();
+    if (loop == nullptr || !loop->isBusy()) InvokeComplete();
+}
+
+}  // namespace LumoAsset
