@@ -1,12 +1,14 @@
 #define AL_ALEXT_PROTOTYPES
 #include "engine/audio/AudioDevice.h"
 
+#include "engine/core/Console.h"
+#include "engine/core/Time.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Engine {
 
@@ -18,8 +20,10 @@ struct DeviceState {
     AudioOutput output = AudioOutput::Closed;
     int frequency = 0;
     std::uint32_t generation = 0;
-    double pendingFrames = 0;      // FrameLoopback: fraction of a frame carried to the next step
-    std::vector<float> scratch;    // FrameLoopback: kept across frames
+    bool failed = false;           // no output could be opened; not retried until Close
+    double lastSync = 0;           // ClockLoopback: clock reading of the last render
+    double pendingFrames = 0;      // ClockLoopback: fraction of a frame carried to the next render
+    std::vector<float> scratch;    // ClockLoopback: kept across renders
 };
 
 DeviceState& State() {
@@ -39,6 +43,7 @@ bool MakeCurrent(ALCdevice* device, const ALCint* attrs, AudioOutput output, int
     s.context = context;
     s.output = output;
     s.frequency = frequency;
+    s.lastSync = Time::realtimeSinceStartup();
     s.pendingFrames = 0;
     ++s.generation;
     return true;
@@ -62,12 +67,19 @@ bool OpenLoopbackDevice(int frequency, AudioOutput output) {
 bool AudioDevice::Ensure() {
     DeviceState& s = State();
     if (s.output != AudioOutput::Closed) return true;
+    if (s.failed) return false;
     if (ALCdevice* device = alcOpenDevice(nullptr)) {
         ALCint frequency = 0;
         alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
         if (MakeCurrent(device, nullptr, AudioOutput::Device, frequency)) return true;
     }
-    return OpenLoopbackDevice(kLoopbackFrequency, AudioOutput::FrameLoopback);
+    if (OpenLoopbackDevice(kLoopbackFrequency, AudioOutput::ClockLoopback)) {
+        Console::Warning("No sound device: audio plays to the loopback device");
+        return true;
+    }
+    s.failed = true;
+    Console::Error("No audio output: neither a sound device nor the loopback device can be opened");
+    return false;
 }
 
 bool AudioDevice::OpenLoopback(int frequency) {
@@ -77,6 +89,7 @@ bool AudioDevice::OpenLoopback(int frequency) {
 
 void AudioDevice::Close() {
     DeviceState& s = State();
+    s.failed = false;
     if (s.output == AudioOutput::Closed) return;
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(s.context);   // frees its sources
@@ -105,12 +118,15 @@ std::vector<float> AudioDevice::RenderLoopback(int frames) {
     return out;
 }
 
-void AudioDevice::Advance(double seconds) {
+void AudioDevice::Sync() {
     DeviceState& s = State();
-    if (s.output != AudioOutput::FrameLoopback || !(seconds > 0)) return;
-    // One frame's worth at most a second: a stall must not render minutes of audio at once.
-    s.pendingFrames += std::min(seconds, 1.0) * s.frequency;
-    const int frames = int(std::floor(s.pendingFrames));
+    if (s.output != AudioOutput::ClockLoopback) return;
+    const double now = Time::realtimeSinceStartup();
+    const double elapsed = std::min(now - s.lastSync, 1.0);
+    s.lastSync = now;
+    if (!(elapsed > 0)) return;  // the clock was reset or stands still
+    s.pendingFrames += elapsed * s.frequency;
+    const int frames = int(s.pendingFrames);
     if (frames <= 0) return;
     s.pendingFrames -= frames;
     if (s.scratch.size() < size_t(frames) * 2) s.scratch.resize(size_t(frames) * 2);

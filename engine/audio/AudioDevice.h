@@ -1,7 +1,7 @@
 // The process's one OpenAL output: the default sound device, or OpenAL Soft's loopback device.
-// A machine without a sound device (headless, CI) falls back to the loopback device, which the
-// frame loop then renders at the frame rate, so sources start, advance and finish as on a real card.
-// Tests open the loopback device themselves and render exactly the frames they want.
+// A machine without a sound device (headless, CI) falls back to the loopback device, which is
+// then rendered (and discarded) as the clock runs, so sources start, advance and finish as on a
+// real card. Tests open the loopback device themselves and render exactly the frames they want.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ enum class AudioOutput {
     Closed,
     Device,          // the default sound device
     Loopback,        // rendered only by RenderLoopback (tests)
-    FrameLoopback,   // no sound device: rendered and discarded by the frame loop
+    ClockLoopback,   // no sound device: rendered and discarded as real time passes
 };
 
 class AudioDevice {
@@ -22,8 +22,8 @@ public:
     static constexpr int kLoopbackFrequency = 48000;
 
     // ---- opening
-    // Opens the output on first use: the default device, or the frame-rendered loopback device.
-    // False only when OpenAL has no usable output at all (the reason goes to the console).
+    // Opens the output on first use: the default device, or else the clock-rendered loopback
+    // device. False only when OpenAL has no usable output at all (the reason goes to the console).
     static bool Ensure();
     // Closes any open output and opens the loopback device for explicit rendering.
     static bool OpenLoopback(int frequency = kLoopbackFrequency);
@@ -41,8 +41,10 @@ public:
     // Empty unless the output is the loopback device.
     static std::vector<float> RenderLoopback(int frames);
 
-    // Frame loop step of the FrameLoopback output: renders `seconds` worth of frames.
-    static void Advance(double seconds);
+    // ClockLoopback: renders the frames due since the last call (Time::realtimeSinceStartup),
+    // at most one second's worth, so a long stall does not mix minutes of audio at once.
+    // Sources call it before each operation; other outputs: nothing.
+    static void Sync();
 };
 
 }  // namespace Engine
