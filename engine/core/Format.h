@@ -39,6 +39,7 @@ public:
     FormatArg() = default;
     FormatArg(std::nullptr_t) {}
     FormatArg(bool value) : kind_(Kind::Bool), b_(value) {}
+    FormatArg(const void*) = delete;  // other pointers would print as a bool
     FormatArg(char value) : kind_(Kind::Char), c_(value) {}
     template <class I>
         requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
@@ -56,6 +57,8 @@ public:
     FormatArg(std::string_view value) : kind_(Kind::Text), text_(value) {}
     FormatArg(const std::string& value) : kind_(Kind::Text), text_(value) {}
     FormatArg(const char* value) : kind_(value ? Kind::Text : Kind::Null), text_(value ? value : "") {}
+    template <size_t N>
+    FormatArg(const char (&value)[N]) : kind_(Kind::Text), text_(value) {}
 
     Kind kind() const { return kind_; }
     // Writes the argument as its format string says; FormatError for an unknown format.
