@@ -180,6 +180,13 @@ double ReadNumber(const Json& in) {
     ThrowKind("a number", in);
 }
 
+float ReadFloat(const Json& in) {
+    double d = ReadNumber(in);
+    if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max()))
+        throw JsonError("", "number " + in.dump() + " is out of range for a float");
+    return float(d);
+}
+
 namespace {
 Json NonFinite(double value) {
     if (std::isnan(value)) return "NaN";
@@ -216,7 +223,7 @@ void ReadFloats(const Json& in, std::initializer_list<std::pair<const char*, flo
         auto it = in.find(name);
         if (it == in.end()) continue;
         try {
-            *target = float(detail::ReadNumber(*it));
+            *target = detail::ReadFloat(*it);
         } catch (const JsonError& e) {
             throw e.Within(name);
         }

@@ -80,6 +80,7 @@ namespace detail {
 int64_t ReadInteger(const Json& in, int64_t min, int64_t max);
 uint64_t ReadUnsigned(const Json& in, uint64_t max);
 double ReadNumber(const Json& in);
+float ReadFloat(const Json& in);  // JsonError for a finite number beyond float's range
 Json FloatToJson(float value);  // the shortest text that reads back as the same float
 Json DoubleToJson(double value);
 }  // namespace detail
@@ -131,7 +132,7 @@ struct JsonTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
 template <>
 struct JsonTraits<float, void> {
     static void Write(float value, Json& out, WriteContext&) { out = detail::FloatToJson(value); }
-    static void Read(const Json& in, float& value, ReadContext&) { value = float(detail::ReadNumber(in)); }
+    static void Read(const Json& in, float& value, ReadContext&) { value = detail::ReadFloat(in); }
 };
 
 template <>

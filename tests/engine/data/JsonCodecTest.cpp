@@ -176,6 +176,7 @@ TEST(JsonCodec, RejectsWrongTypesWithThePathOfTheField) {
         {R"({"s":null})", "AllKinds.s: expected a string, got null"},
         {R"({"f":true})", "AllKinds.f: expected a number, got boolean"},
         {R"({"f":"fast"})", "AllKinds.f: expected a number, got string"},
+        {R"({"f":1e300})", "AllKinds.f: number 1e+300 is out of range for a float"},
         {R"({"channel":"Dev"})", "AllKinds.channel: expected an integer, got string"},
         {R"({"v3":[1,2,3]})", "AllKinds.v3: expected an object, got array"},
         {R"({"color":{"r":"red"}})", "AllKinds.color.r: expected a number, got string"},
