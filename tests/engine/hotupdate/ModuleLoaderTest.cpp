@@ -8,6 +8,7 @@
 #include "engine/core/Host.h"
 #include "engine/core/Node.h"
 #include "engine/data/JsonCodec.h"
+#include "engine/data/Template.h"
 #include "engine/data/TypeRegistry.h"
 
 using namespace Engine;
@@ -20,15 +21,23 @@ std::vector<std::uint8_t> ReadFile(const char* path) {
 }
 
 // Loaded once per process, as the start-up does: modules stay loaded.
+bool moduleLoaded = false;
 const ModuleLoadResult& LoadTestModule() {
     static const ModuleLoadResult result = LoadAssembly(ReadFile(TEST_MODULE_PATH));
+    moduleLoaded = true;
     return result;
 }
 
 }  // namespace
 
-TEST(ModuleLoader, ModuleRegistersItsTypesInTheSharedRegistry) {
-    ASSERT_EQ(TypeRegistry::Find("ModuleProbe"), nullptr);
+TEST(ModuleLoader, ModuleRegistersTypesThatTemplatesThenName) {
+    const std::unique_ptr<Template> game = Template::Parse(R"({"name": "Game", "components": [
+        {"type": "ModuleProbe", "data": {"greeting": "from the template"}}]})");
+    if (!moduleLoaded) {  // a repeated run finds the module loaded: modules stay
+        ASSERT_EQ(TypeRegistry::Find("ModuleProbe"), nullptr);
+        EXPECT_THROW(game->Instantiate(), JsonError);  // not known before the module is loaded
+    }
+
     const ModuleLoadResult& loaded = LoadTestModule();
     ASSERT_TRUE(loaded.ok) << loaded.error;
 
@@ -37,17 +46,15 @@ TEST(ModuleLoader, ModuleRegistersItsTypesInTheSharedRegistry) {
     ASSERT_NE(probe, nullptr);
     EXPECT_NE(TypeRegistry::Find("ModuleSettings"), nullptr);
 
-    // The registry creates the module's component, and it lives on a node like any other.
-    std::unique_ptr<Object> made = probe->Create();
-    auto* component = dynamic_cast<Component*>(made.get());
-    ASSERT_NE(component, nullptr);
-    made.release();
-    Node* node = Node::Create("probe");
-    ASSERT_NE(node->AddComponent(std::unique_ptr<Component>(component)), nullptr);
+    Node* node = game->Instantiate();
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->components().size(), 1u);
+    Component* component = node->components()[0];
+    ASSERT_EQ(TypeRegistry::OfObject(*component), probe);
     WriteContext ctx;
     const Json fields = WriteObject(probe->Cast(*component), *probe, ctx);
-    EXPECT_EQ(fields.at("greeting"), "from the module");
-    EXPECT_EQ(fields.at("awakeCount"), 1);  // Awake ran on the active node
+    EXPECT_EQ(fields.at("greeting"), "from the template");
+    EXPECT_EQ(fields.at("awakeCount"), 1);  // the module's Awake ran as the copy became active
     Host::Reset();
 
     // Its registrations survive a registry reset, like the program's own.
