@@ -51,7 +51,11 @@ struct AssetData {
     std::vector<std::string> tags;  // empty: no tag; never holds a tag twice
     std::string bundleName;
 
-    void AddTag(std::string_view tag);
+    void AddTag(std::string_view tag) {
+        for (const std::string& t : tags)
+            if (t == tag) return;
+        tags.emplace_back(tag);
+    }
 };
 
 struct BundleData {
