@@ -16,13 +16,6 @@
 
 // ---- allocation counter --------------------------------------------------------------------
 static std::atomic<int64_t> g_allocs{0};
-void* operator new(size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -66,8 +59,9 @@ BENCHMARK(WebRequest30InFlight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CurlTool30Parallel(benchmark::State& state) {
   auto& server = Server();
-  std::string cmd = "curl -s -f --parallel --parallel-max 30";
+  std::string cmd = "curl -s -f --no-progress-meter --parallel --parallel-max 30";
   for (int i = 0; i < InFlight; ++i) cmd += " -o /dev/null " + server.Url("/f" + std::to_string(i));
+  cmd += " 2>/dev/null";
   for (auto _ : state)
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
   state.SetBytesProcessed(state.iterations() * InFlight * FileSize);
@@ -99,3 +93,11 @@ void PumpWith30Waiting(benchmark::State& state) {
 BENCHMARK(PumpWith30Waiting);
 
 }  // namespace
+
+[[gnu::noinline]] void* operator new(size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }

@@ -12,6 +12,9 @@ namespace Engine {
 
 namespace {
 
+// An announced length above this is not trusted for one up-front allocation.
+constexpr curl_off_t MaxReserve = 256 << 20;
+
 bool IsHttp(std::string_view url) {
   return url.starts_with("http://") || url.starts_with("https://");
 }
@@ -177,6 +180,11 @@ size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
       return 0;  // libcurl stops the transfer with a write error
     }
     return n;
+  }
+  if (r->data_.empty()) {  // one allocation for the whole body when its length is announced
+    curl_off_t length = -1;
+    curl_easy_getinfo(r->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0 && length <= MaxReserve) r->data_.reserve(static_cast<size_t>(length));
   }
   r->data_.insert(r->data_.end(), data, data + n);
   return n;

@@ -57,13 +57,23 @@ class LoopbackServer {
 
   LoopbackServer() {
     server_.new_task_queue = [] { return new httplib::ThreadPool(Workers); };
-    server_.set_keep_alive_timeout(0);
+    // One request per connection, announced with "Connection: close": clients never reuse a
+    // connection the server is closing, and stop() never waits for idle keep-alive connections.
+    server_.set_keep_alive_max_count(1);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
     server_.Get(".*", handler);
     server_.Post(".*", handler);
     server_.Put(".*", handler);
     server_.Delete(".*", handler);
+    server_.set_socket_options([this](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+      listenSocket_ = sock;
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
+    // The library listens with a backlog of 5; a burst of 30 connections would then wait for
+    // SYN retries (a second each). Listening again on the same socket raises the backlog.
+    if (port_ > 0) ::listen(listenSocket_, 512);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -223,6 +233,7 @@ class LoopbackServer {
   httplib::Server server_;
   std::thread thread_;
   int port_ = -1;
+  socket_t listenSocket_ = -1;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
