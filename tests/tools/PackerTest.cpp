@@ -15,7 +15,7 @@
 #include "engine/io/Files.h"
 #include "tests/common/TempFolder.h"
 #include "tools/pack/Dump.h"
-#include "tools/pack/Md5.h"
+#include "assets/AssetsHelper.h"
 #include "tools/pack/Packer.h"
 
 namespace fs = std::filesystem;
@@ -182,10 +182,10 @@ TEST_F(PackerTest, RecordsMatchTheFilesTheyName) {
       for (const auto& b : m.bundles) {
         SCOPED_TRACE(b->bundleName);
         std::vector<uint8_t> stored = Read(at("1.0.0", b->bundleName));
-        EXPECT_EQ(b->hash, CorvanePack::Md5Hex(stored));
+        EXPECT_EQ(b->hash, LumoAsset::AssetsHelper::ToHashString(stored));
         EXPECT_EQ(b->length, static_cast<int64_t>(stored.size()));
         std::vector<uint8_t> plain = Unscramble(*b, stored);
-        EXPECT_EQ(b->bundleHash, CorvanePack::Md5Hex(plain));
+        EXPECT_EQ(b->bundleHash, LumoAsset::AssetsHelper::ToHashString(plain));
         if (b->raw) {
           EXPECT_EQ(plain, b->bundleName == "hot_aot" ? kAot : kGame);
           continue;
@@ -202,7 +202,7 @@ TEST_F(PackerTest, RecordsMatchTheFilesTheyName) {
     EXPECT_EQ(game->guid, "g-game");
     EXPECT_EQ(game->tags, std::vector<std::string>{"HotAssembly"});
     EXPECT_EQ(assets.at("Assets/Project/HotAssembly/AOT.dll.bytes")->guid,
-              CorvanePack::Md5Hex(std::string_view("Assets/Project/HotAssembly/AOT.dll.bytes")));
+              LumoAsset::AssetsHelper::GetStringHash("Assets/Project/HotAssembly/AOT.dll.bytes"));
     EXPECT_EQ(assets.at("Assets/UI/icon.png")->type, AssetType::Sprite);
     EXPECT_EQ(assets.at("Assets/Sound/hit.wav")->bundleName, "sound");
   }

@@ -10,7 +10,7 @@
 #include "engine/bundle/BundleWriter.h"
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
-#include "tools/pack/Md5.h"
+#include "assets/AssetsHelper.h"
 
 namespace CorvanePack {
 
@@ -100,9 +100,9 @@ BuiltBundle BuildBundle(const std::string& contentFolder, const ContentBundle& b
       plain = writer.Finish();
       for (int i = 0; i < 4; ++i) out.bundleCrc |= uint32_t(plain[Engine::BundleFormat::CrcOffset + i]) << (8 * i);
     }
-    out.bundleHash = Md5Hex(plain);
+    out.bundleHash = LumoAsset::AssetsHelper::ToHashString(plain);
     out.stored = Scrambler(bundle.encode)->Encode(bundle.name, std::move(plain));
-    out.hash = Md5Hex(out.stored);
+    out.hash = LumoAsset::AssetsHelper::ToHashString(out.stored);
     out.length = static_cast<int64_t>(out.stored.size());
     return out;
   } catch (const std::exception& e) {

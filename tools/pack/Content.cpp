@@ -9,7 +9,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/Paths.h"
-#include "tools/pack/Md5.h"
+#include "assets/AssetsHelper.h"
 
 namespace CorvanePack {
 
@@ -67,7 +67,7 @@ ContentAsset ReadAsset(const Json& j, const std::string& where) {
   if (!Engine::Paths::IsSafeName(a.path)) Fail(at, "path must be a relative path inside the content folder");
   a.type = Text(j, "type", at, true);
   if (!kKinds.count(a.type)) Fail(at, "unsupported type \"" + a.type + "\"");
-  a.guid = Text(j, "guid", at, false, Md5Hex(a.path));
+  a.guid = Text(j, "guid", at, false, LumoAsset::AssetsHelper::GetStringHash(a.path));
   a.tags = TextList(j, "tags", at);
   return a;
 }

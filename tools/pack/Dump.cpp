@@ -8,7 +8,7 @@
 #include "assets/VersionData.h"
 #include "engine/bundle/BundleReader.h"
 #include "engine/io/Files.h"
-#include "tools/pack/Md5.h"
+#include "assets/AssetsHelper.h"
 
 namespace CorvanePack {
 
@@ -116,7 +116,7 @@ Json DumpFile(const std::string& path) {
     throw std::runtime_error(path + " does not decode: " + e.what());
   }
   if (Json bundle = TryContainer(read.bytes); !bundle.is_null()) return bundle;
-  return {{"kind", "raw"}, {"length", read.bytes.size()}, {"md5", Md5Hex(read.bytes)}};
+  return {{"kind", "raw"}, {"length", read.bytes.size()}, {"md5", LumoAsset::AssetsHelper::ToHashString(read.bytes)}};
 }
 
 }  // namespace CorvanePack
