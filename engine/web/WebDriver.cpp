@@ -23,10 +23,10 @@ struct DriverState {
   int inFlight = 0;
 };
 
-DriverState& State() {
-  static DriverState state;
-  return state;
-}
+// Plain data with no destructor, so a pump dropped late at exit still finds it.
+constinit DriverState g_state{};
+
+DriverState& State() { return g_state; }
 
 PumpToken::~PumpToken() {
   DriverState& s = State();

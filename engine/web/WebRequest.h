@@ -37,7 +37,8 @@ class WebRequest {
 
   // ---- making a request (none is sent before Send) -----------------------------------------
   static std::unique_ptr<WebRequest> Get(std::string url);  // body kept in memory: data(), text()
-  // The body goes to a temporary file beside `path`, renamed over `path` only on success.
+  // The body goes to a temporary file beside `path` (its folder is created), renamed over `path`
+  // only on success; an error answer or a failed write leaves `path` as it was.
   static std::unique_ptr<WebRequest> GetFile(std::string url, std::string path);
   // The body is opened as a bundle. With `cache`, the bundle cache keyed by the address's file
   // name + `hash` is used and filled; `crc` 0 skips the check value (the stored CRC is always checked).

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "engine/core/Application.h"
@@ -169,6 +174,32 @@ TEST_F(WebRequestTest, FileThatCannotBeWrittenIsAnError) {
   }
   EXPECT_TRUE(Engine::Files::IsDirectory(dir / "folder"));
   EXPECT_EQ(Engine::Files::List(dir.str()), (std::vector<std::string>{"folder", "plain"}));
+}
+
+// The disk fills up part-way (here: the file size limit of a child process): an error, and the
+// file that was there stays whole.
+TEST_F(WebRequestTest, WriteFailureDuringTheDownloadIsAnError) {
+  const std::string target = dir / "bundle.bin";
+  ASSERT_TRUE(Engine::Files::WriteAll(target, std::string_view("old")));
+  server.Serve("/big", Binary(1 << 20));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    auto r = WebRequest::GetFile(server.Url("/big"), target);
+    r->Send();
+    bool done = RunUntilDone(*r);
+    _exit(!done ? 2 : r->result() == Result::DataProcessingError && !r->error().empty() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong result, 2: never finished";
+  EXPECT_EQ(FileText(target), "old");
+  EXPECT_EQ(Engine::Files::List(dir.str()), std::vector<std::string>{"bundle.bin"});
 }
 
 TEST_F(WebRequestTest, PostSendsFieldsAsHeadersWithAnEmptyForm) {
