@@ -65,4 +65,16 @@ class Sprite : public Object {
   PixelSize size_;
 };
 
+// ---- named placeholders ------------------------------------------------------------------
+// Fonts and materials as far as the system uses them: objects that tables and components name.
+class Font : public Object {
+ public:
+  explicit Font(std::string name) : Object(std::move(name)) {}
+};
+
+class Material : public Object {
+ public:
+  explicit Material(std::string name) : Object(std::move(name)) {}
+};
+
 }  // namespace Engine

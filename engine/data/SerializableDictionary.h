@@ -58,6 +58,13 @@ public:
         value = list[it->second].Value;
         return true;
     }
+    // The key's value in place, or none. Changing a value through it is not a change of the
+    // dictionary; the pointer lasts until the next append or removal.
+    TValue* Find(const TKey& key) {
+        auto it = _keyPositions.find(key);
+        return it == _keyPositions.end() ? nullptr : &list[it->second].Value;
+    }
+    const TValue* Find(const TKey& key) const { return const_cast<SerializableDictionary*>(this)->Find(key); }
     int32_t Count() const { return int32_t(list.size()); }
     bool IsReadOnly() const { return false; }
     // New arrays in list order on each call; later changes do not show in them.
