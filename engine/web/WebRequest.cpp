@@ -166,6 +166,7 @@ void WebRequest::Start() {
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, 0L);
   }
   if (!WebDriver::Add(easy_)) return Complete(WebRequestResult::ConnectionError, "Cannot start the request");
+  running_ = true;
 }
 
 // ---- transfer callbacks (inside the pump) -------------------------------------------------------
@@ -277,7 +278,8 @@ void WebRequest::Complete(WebRequestResult result, std::string error) {
 
 void WebRequest::Release() {
   if (easy_) {
-    WebDriver::Remove(easy_);
+    if (running_) WebDriver::Remove(easy_);
+    running_ = false;
     curl_easy_cleanup(easy_);
     easy_ = nullptr;
   }

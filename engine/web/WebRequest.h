@@ -96,6 +96,7 @@ class WebRequest {
   float progress_ = 0;
 
   CURL* easy_ = nullptr;
+  bool running_ = false;  // easy_ is in the shared multi handle
   curl_slist* headerList_ = nullptr;
   std::vector<char> curlError_;
   std::string statusLine_;

@@ -223,14 +223,29 @@ TEST_F(WebRequestTest, PostSendsFieldsAsHeadersWithAnEmptyForm) {
 // A field can never smuggle a header or a request of its own.
 TEST_F(WebRequestTest, PostRefusesFieldsThatWouldBreakTheHeaderBlock) {
   server.Serve("/p", "x");
-  for (WebRequest::Headers fields : std::vector<WebRequest::Headers>{
-           {{"a", "1\r\nInjected: yes"}}, {{"bad name", "1"}}, {{"a:b", "1"}}, {{"", "1"}}}) {
+  auto first = WebRequest::Post(server.Url("/p"), {{"ok", "1"}});
+  first->Send();
+  ASSERT_TRUE(RunUntilDone(*first));
+  const std::vector<WebRequest::Headers> refused = {
+      {{"a", "1\r\nInjected: yes"}}, {{"bad name", "1"}}, {{"a:b", "1"}}, {{"", "1"}}};
+  for (const WebRequest::Headers& fields : refused) {
     auto r = WebRequest::Post(server.Url("/p"), fields);
     r->Send();
     ASSERT_TRUE(RunUntilDone(*r));
     EXPECT_EQ(r->result(), Result::DataProcessingError) << fields[0].first;
   }
-  EXPECT_EQ(server.Hits("/p"), 0);
+  EXPECT_EQ(server.Hits("/p"), 1);
+
+  // Refused requests never entered the transfer set, so as many real ones still run to the end.
+  std::vector<std::unique_ptr<WebRequest>> after;
+  for (size_t i = 0; i < refused.size(); ++i) {
+    after.push_back(WebRequest::Post(server.Url("/p"), {{"ok", "1"}}));
+    after.back()->Send();
+  }
+  for (auto& r : after) {
+    ASSERT_TRUE(RunUntilDone(*r, std::chrono::seconds(3)));
+    EXPECT_EQ(r->result(), Result::Success) << r->error();
+  }
 }
 
 TEST_F(WebRequestTest, AbortEndsAtOnceAndLeavesNoFile) {
