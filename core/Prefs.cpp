@@ -10,7 +10,6 @@ using Dictionary = SerializableDictionary<std::string, std::string>;
 
 HandlerList<std::string_view> Prefs::OnSave;
 std::shared_ptr<IPrefsRecorder> Prefs::recorder = std::make_shared<KeyValuePrefsRecorder>();
-std::shared_ptr<FilePrefsRecorder> Prefs::recorder_editor = std::make_shared<FilePrefsRecorder>();
 std::unordered_map<std::string, Prefs::Pairs> Prefs::pairMap;
 std::string Prefs::key_ = "Perfs";
 bool Prefs::compress = false;
@@ -131,7 +130,6 @@ void Prefs::SetPref(const std::string& key, std::string_view value) {
 
 void Prefs::Reset() {
     recorder = std::make_shared<KeyValuePrefsRecorder>();
-    recorder_editor = std::make_shared<FilePrefsRecorder>();
     pairMap.clear();
     key_ = "Perfs";
     compress = false;

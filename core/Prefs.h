@@ -98,7 +98,6 @@ private:
     static void SavePair(const std::string& key, const Pairs& pairs);
 
     static std::shared_ptr<IPrefsRecorder> recorder;
-    static std::shared_ptr<FilePrefsRecorder> recorder_editor;
     static std::unordered_map<std::string, Pairs> pairMap;
     static std::string key_;
     static bool compress;

@@ -73,7 +73,7 @@ TEST_F(GameTest, HangsUnderLauncherAndTicksModulesAfterInitSteps) {
     EXPECT_EQ(trail, (std::vector<std::string>{"init step"}));
     game->enabled(true);
     game->enabled(false);  // a second disable finds nothing to dispose
-    game->initStep.Run();
+    EXPECT_EQ(trail, (std::vector<std::string>{"init step"}));
     Game::UnBindUpdate(Game::Action::Bind<&Step::Run>(&game->initStep));
 }
 

@@ -122,12 +122,10 @@ TEST_F(ModulesTest, DisposesInReversePriorityOrder) {
     modules.CreateModule<Plain>("first");
     modules.CreateModule<Plain>("low", -995);
     modules.CreateModule<Plain>("second");
-    Plain* kept = modules.FindModule<Plain>("first");
     modules.Dispose();
     EXPECT_EQ(trail, (std::vector<std::string>{"dispose second 1000", "dispose first 1000", "dispose low 5"}));
     EXPECT_EQ(modules.FindModule<Plain>("first"), nullptr);
     EXPECT_EQ(modules.FindModules<Plain>(), nullptr);
-    (void)kept;
     modules.Update();  // a disposed registry ticks nothing
 }
 
