@@ -117,7 +117,9 @@ public:
 
     void Resize(int32_t maxNodes) {
         if (maxNodes < _numNodes) throw std::invalid_argument("PriorityQueue: Resize below count");
-        _nodes.resize(Slots(maxNodes));
+        std::vector<TItem*> nodes(Slots(maxNodes));
+        std::copy(_nodes.begin(), _nodes.begin() + 1 + _numNodes, nodes.begin());
+        _nodes = std::move(nodes);
     }
 
     void ResetNode(TItem* node) { Node(node).position(0); }
