@@ -1,15 +1,12 @@
-// The arguments of a registry load: what an asset handle is made from (manifest record, requested
-// engine type, sync or async, with sub-objects) and what a bundle is made from (manifest record,
-// scrambler, the operation that completes once its dependencies have).
+// The arguments of an asset load in the registry: what an asset handle is made from (manifest
+// record, requested engine type, sync or async, with sub-objects). Bundles: BundleLoadArgs.h.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "assets/AssetEncrypt.h"
 #include "assets/ManifestTypes.h"
-#include "assets/Operation.h"
 
 namespace LumoAsset {
 
@@ -28,17 +25,5 @@ struct AssetLoadArgs {
     const std::string& uid() const { return data->path; }  // the registry key
 };
 
-struct BundleLoadArgs {
-    bool async = false;
-    IAssetEncrypt* encrypt = nullptr;  // owned by the settings; none for a code without a scrambler
-    std::shared_ptr<BundleData> data;  // never none
-    std::shared_ptr<Operation> dependence;  // filled by the bundle map before the bundle is made
-
-    BundleLoadArgs(std::shared_ptr<BundleData> data, bool async, IAssetEncrypt* en)
-        : async(async), encrypt(en), data(std::move(data)) {}
-
-    const std::string& uid() const { return data->bundleName; }  // the registry key
-    const std::string& bundleName() const { return data->bundleName; }
-};
 
 }  // namespace LumoAsset
