@@ -6,46 +6,10 @@
 
 namespace LumoAsset {
 
-namespace {
-uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t LoadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+void BufferReader::Fail() {
+    AssetsHelper::LogError("IndexOutOfRangeException");
+    throw std::out_of_range("IndexOutOfRangeException");
 }
-uint64_t LoadU64(const uint8_t* p) { return uint64_t(LoadU32(p)) | (uint64_t(LoadU32(p + 4)) << 32); }
-}  // namespace
-
-void BufferReader::CheckReaderIndex(int64_t length) const {
-    if (length < 0 || length > int64_t(_buffer.size() - _index)) {
-        AssetsHelper::LogError("IndexOutOfRangeException");
-        throw std::out_of_range("IndexOutOfRangeException");
-    }
-}
-
-const uint8_t* BufferReader::Take(size_t n) {
-    CheckReaderIndex(int64_t(n));
-    const uint8_t* p = _buffer.data() + _index;
-    _index += n;
-    return p;
-}
-
-uint16_t BufferReader::ReadCount(int64_t minElementBytes) {
-    const uint16_t count = ReadUInt16();
-    CheckReaderIndex(int64_t(count) * minElementBytes);
-    return count;
-}
-
-uint8_t BufferReader::ReadByte() { return *Take(1); }
-
-bool BufferReader::ReadBool() { return *Take(1) == 1; }
-
-char16_t BufferReader::ReadChar() {
-    const uint8_t* p = Take(2);
-    return char16_t((p[0] << 8) | p[1]);
-}
-
-uint16_t BufferReader::ReadUInt16() { return LoadU16(Take(2)); }
-uint32_t BufferReader::ReadUInt32() { return LoadU32(Take(4)); }
-uint64_t BufferReader::ReadUInt64() { return LoadU64(Take(8)); }
 
 std::vector<uint8_t> BufferReader::ReadBytes(int32_t count) {
     CheckReaderIndex(count);

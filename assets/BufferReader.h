@@ -20,15 +20,18 @@ public:
     int32_t Position() const { return int32_t(_index); }
 
     // ---- primitives
-    uint8_t ReadByte();
-    bool ReadBool();  // true only for the byte 1
-    char16_t ReadChar();
+    uint8_t ReadByte() { return *Take(1); }
+    bool ReadBool() { return *Take(1) == 1; }  // true only for the byte 1
+    char16_t ReadChar() {
+        const uint8_t* p = Take(2);
+        return char16_t((p[0] << 8) | p[1]);
+    }
     int16_t ReadInt16() { return int16_t(ReadUInt16()); }
-    uint16_t ReadUInt16();
+    uint16_t ReadUInt16() { return LoadU16(Take(2)); }
     int32_t ReadInt32() { return int32_t(ReadUInt32()); }
-    uint32_t ReadUInt32();
+    uint32_t ReadUInt32() { return LoadU32(Take(4)); }
     int64_t ReadInt64() { return int64_t(ReadUInt64()); }
-    uint64_t ReadUInt64();
+    uint64_t ReadUInt64() { return LoadU64(Take(8)); }
     std::vector<uint8_t> ReadBytes(int32_t count);  // exactly count bytes, no prefix
     std::string ReadUTF8();                         // the count 0 reads as ""
 
@@ -58,12 +61,29 @@ public:
     }
 
     // Fails (log + throw) unless `length` more bytes remain.
-    void CheckReaderIndex(int64_t length) const;
+    void CheckReaderIndex(int64_t length) const {
+        if (length < 0 || uint64_t(length) > _buffer.size() - _index) Fail();
+    }
 
 private:
+    [[noreturn]] static void Fail();
+    static uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+    static uint32_t LoadU32(const uint8_t* p) {
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    }
+    static uint64_t LoadU64(const uint8_t* p) { return uint64_t(LoadU32(p)) | (uint64_t(LoadU32(p + 4)) << 32); }
     // Reads a collection count and checks that count * minElementBytes bytes remain.
-    uint16_t ReadCount(int64_t minElementBytes);
-    const uint8_t* Take(size_t n);
+    uint16_t ReadCount(int64_t minElementBytes) {
+        const uint16_t count = ReadUInt16();
+        CheckReaderIndex(int64_t(count) * minElementBytes);
+        return count;
+    }
+    const uint8_t* Take(size_t n) {
+        if (n > _buffer.size() - _index) Fail();
+        const uint8_t* p = _buffer.data() + _index;
+        _index += n;
+        return p;
+    }
 
     std::span<const uint8_t> _buffer;
     size_t _index = 0;

@@ -208,7 +208,7 @@ void ManifestData::ReadData(BufferReader& reader) {
 // ---- encoding
 
 void ManifestData::WriteData(BufferWriter& writer) {
-    StringMap<int32_t> bundleIndex, assetIndex;
+    StringViewMap<int32_t> bundleIndex, assetIndex;
     for (size_t i = 0; i < bundles.size(); ++i) bundleIndex.try_emplace(bundles[i]->bundleName, int32_t(i));
     for (size_t i = 0; i < assets.size(); ++i) assetIndex.try_emplace(assets[i]->path, int32_t(i));
     auto positionOf = [&](std::string_view name, std::string_view user) {
@@ -277,11 +277,11 @@ void ManifestData::WriteData(BufferWriter& writer) {
 
 void ManifestData::Merge(ManifestData& src, ManifestData& dest, std::span<const std::string> prefer_bundles) {
     dest.version = src.version;
-    StringMap<size_t> destAssets;
-    StringSet destBundles;
+    StringViewMap<size_t> destAssets;
+    StringViewSet destBundles;
     for (size_t i = 0; i < dest.assets.size(); ++i) destAssets.try_emplace(dest.assets[i]->path, i);
     for (const BundlePtr& b : dest.bundles) destBundles.insert(b->bundleName);
-    const StringSet prefer(prefer_bundles.begin(), prefer_bundles.end());
+    const StringViewSet prefer(prefer_bundles.begin(), prefer_bundles.end());
 
     for (const BundlePtr& b : src.bundles)
         if (destBundles.insert(b->bundleName).second) dest.bundles.push_back(b);
@@ -300,7 +300,7 @@ void ManifestData::Merge(ManifestData& src, ManifestData& dest, std::span<const 
 
 std::vector<TagData> ManifestData::GetTags(std::span<const AssetPtr> assets) {
     std::vector<TagData> result;
-    StringMap<size_t> position;
+    StringViewMap<size_t> position;
     std::vector<const AssetData*> lastAdded;  // per tag, so an asset is listed once
     for (const AssetPtr& a : assets) {
         for (const std::string& tag : a->tags) {
@@ -339,6 +339,7 @@ void ManifestData::Prepare(bool fuzzySearch, FileNameSearchType fileNameSearchTy
     allPaths_.clear();
     _assets.reserve(assets.size());
     _guidAssets.reserve(assets.size());
+    _names.reserve(assets.size());
     if (fuzzySearch) _fuzzleAssets.reserve(assets.size());
     std::string key;
     for (const AssetPtr& a : assets) {
@@ -350,12 +351,14 @@ void ManifestData::Prepare(bool fuzzySearch, FileNameSearchType fileNameSearchTy
         _guidAssets.try_emplace(a->guid, a);
 
         if (fuzzySearch) {
-            const std::string regular = AssetsHelper::ToRegularPath(a->path);
+            std::string converted;  // only a path with back slashes needs a converted copy
+            if (a->path.find('\\') != std::string::npos) converted = AssetsHelper::ToRegularPath(a->path);
+            const std::string_view regular = converted.empty() ? std::string_view(a->path) : converted;
             const size_t slash = regular.rfind('/');
-            const std::string_view dir = slash == std::string::npos ? std::string_view() : std::string_view(regular).substr(0, slash);
+            const std::string_view dir = slash == std::string_view::npos ? std::string_view() : regular.substr(0, slash);
             const std::string_view bare = WithoutExtension(LastPiece(regular));
             key.assign(dir);
-            if (slash != std::string::npos) key.push_back('/');
+            if (slash != std::string_view::npos) key.push_back('/');
             key.append(bare);
             if (!_fuzzleAssets.try_emplace(key, a).second)
                 AssetsHelper::LogError("fuzzy search:  same name asset in directory : " + std::string(dir) + "  name " +
@@ -364,9 +367,7 @@ void ManifestData::Prepare(bool fuzzySearch, FileNameSearchType fileNameSearchTy
 
         if (auto b = _bundles.find(a->bundleName); b != _bundles.end()) b->second->AddAsset(a->path);
         if (_assets.try_emplace(a->path, a).second) allPaths_.push_back(a->path);
-        auto name = _names.find(nameKey);
-        if (name == _names.end()) name = _names.emplace(std::string(nameKey), RTName{}).first;
-        name->second.AddAsset(a->path);
+        _names[nameKey].AddAsset(a->path);
     }
 }
 

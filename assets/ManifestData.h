@@ -51,7 +51,8 @@ public:
     static void Merge(ManifestData& src, ManifestData& dest, std::span<const std::string> prefer_bundles);
     // The tags of the assets in first-met order, each with the paths carrying it.
     static std::vector<TagData> GetTags(std::span<const AssetPtr> assets);
-    // Builds the lookup tables; call once the manifest is complete. Logs duplicate fuzzy keys.
+    // Builds the lookup tables; call once the manifest is complete, and change no record's path,
+    // identifier or bundle name afterwards (the tables view them). Logs duplicate fuzzy keys.
     void Prepare(bool fuzzySearch, FileNameSearchType fileNameSearchType);
 
     // ---- queries on a prepared manifest (the manifest's own records; null / none when absent)
@@ -78,12 +79,13 @@ private:
     };
 
     ForSer ser;
-    StringMap<AssetPtr> _assets;
-    StringMap<AssetPtr> _guidAssets;    // identifier -> asset
-    StringMap<AssetPtr> _fuzzleAssets;  // path without extension -> asset
-    StringMap<RTName> _names;
+    // The view-keyed tables look into the records they hold.
+    StringViewMap<AssetPtr> _assets;
+    StringViewMap<AssetPtr> _guidAssets;  // identifier -> asset
+    StringMap<AssetPtr> _fuzzleAssets;    // path without extension -> asset
+    StringViewMap<RTName> _names;         // key: a piece of the asset's path
     StringMap<TagData> _tags;
-    StringMap<BundlePtr> _bundles;
+    StringViewMap<BundlePtr> _bundles;
     std::vector<std::string> allPaths_, allTags_, allBundle_;
 };
 

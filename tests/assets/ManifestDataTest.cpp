@@ -361,13 +361,16 @@ TEST_F(ManifestRecords, FileNameKeys) {
 
 TEST_F(ManifestRecords, FuzzyKeysKeepTheFirstAndLogDuplicates) {
     Engine::ConsoleCapture console;
-    ManifestData m = Manifest({Bundle("b")}, {Asset("Assets/A/x.png", "b"), Asset("Assets/A/x.jpg", "b"), Asset("solo.txt", "b")});
+    ManifestData m = Manifest({Bundle("b")}, {Asset("Assets/A/x.png", "b"), Asset("Assets/A/x.jpg", "b"),
+                                              Asset("solo.txt", "b"), Asset("Assets\\W\\z.png", "b")});
     m.Prepare(true, FileNameSearchType::FileName);
     EXPECT_EQ(console.Texts(Engine::ConsoleChannel::Error),
               std::vector<std::string>{"Assets : fuzzy search:  same name asset in directory : Assets/A  name x "});
     ASSERT_NE(m.GetFuzzyAssetData("Assets/A/x"), nullptr);
     EXPECT_EQ(m.GetFuzzyAssetData("Assets/A/x")->path, "Assets/A/x.png");
     ASSERT_NE(m.GetFuzzyAssetData("solo"), nullptr);
+    ASSERT_NE(m.GetFuzzyAssetData("Assets/W/z"), nullptr);  // back slashes count as folders here
+    EXPECT_EQ(m.GetFuzzyAssetData("Assets/W/z")->path, "Assets\\W\\z.png");
     EXPECT_NE(m.GetAssetData("Assets/A/x.jpg"), nullptr);
 }
 
