@@ -12,14 +12,29 @@ namespace LumoAsset {
 
 using Engine::WebRequestResult;
 
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string LengthError(int64_t got, int64_t want) {
+    return "Bundle length " + std::to_string(got) + " is not the manifest's " + std::to_string(want);
+}
+
+}  // namespace
+
 std::string BundleCheck::Verify(std::span<const uint8_t> bytes) const {
-    if (length > 0 && int64_t(bytes.size()) != length)
-        return "Bundle length " + std::to_string(bytes.size()) + " is not the manifest's " + std::to_string(length);
-    if (!md5.empty()) {
-        std::string want = md5;
-        std::transform(want.begin(), want.end(), want.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (AssetsHelper::ToHashString(bytes) != want) return "Bundle hash is not the manifest's " + md5;
-    }
+    if (length > 0 && int64_t(bytes.size()) != length) return LengthError(int64_t(bytes.size()), length);
+    if (!md5.empty() && AssetsHelper::ToHashString(bytes) != Lower(md5)) return "Bundle hash is not the manifest's " + md5;
+    return {};
+}
+
+std::string BundleCheck::VerifyFile(const std::string& path) const {
+    if (length > 0 && AssetsHelper::GetFileLength(path) != length)
+        return LengthError(AssetsHelper::GetFileLength(path), length);
+    if (!md5.empty() && AssetsHelper::GetFileHash(path) != Lower(md5)) return "Bundle hash is not the manifest's " + md5;
     return {};
 }
 

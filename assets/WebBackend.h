@@ -21,6 +21,7 @@ struct BundleCheck {
 
     // "" when `bytes` match, else why not.
     std::string Verify(std::span<const uint8_t> bytes) const;
+    std::string VerifyFile(const std::string& path) const;  // the same for a whole file
 };
 
 // ---- one request ---------------------------------------------------------------------------
