@@ -1,0 +1,108 @@
+// Localization: a text lookup in the global table with and without format arguments, and a
+// language switch that notifies 10,000 registered components. Reports heap allocations per
+// operation (the lookups return a new text; the switch allocates nothing).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "localization/Localization.h"
+
+static std::atomic<int64_t> allocations{0};
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace LumoLocalization;
+
+class MemoryRecorder : public ILocalizationPrefRecorder {
+public:
+    LocalizationPref Read() override { return pref; }
+    void Write(const LocalizationPref& value) override { pref.language = value.language; }
+    LocalizationPref pref{"en"};
+};
+
+class Counter : public ILocalizationEventBehavior {
+public:
+    void OnLanguageChange() override { ++changes; }
+    void SetActorsDirty() override {}
+    int changes = 0;
+};
+
+// A table of 1,000 keys in two languages, installed as the global one.
+struct TextTable {
+    LocalizationData table;
+    TextTable() {
+        Localization::Reset();
+        Localization::SetRecorder(std::make_shared<MemoryRecorder>());
+        for (int i = 0; i < 1000; ++i) {
+            const std::string key = "ui.menu.label." + std::to_string(i);
+            table.AddPair("en", key, "Level {0} of the campaign");
+            table.AddPair("fr", key, "Niveau {0} de la campagne");
+        }
+        Localization::context = &table;
+    }
+    ~TextTable() { Localization::Reset(); }
+};
+
+void Report(benchmark::State& state, int64_t before, int64_t ops) {
+    state.counters["allocs/op"] = double(allocations.load() - before) / double(ops ? ops : 1);
+    state.SetItemsProcessed(ops);
+}
+
+void BM_TextLookup(benchmark::State& state) {
+    TextTable text;
+    const std::string key = "ui.menu.label.500";
+    const int64_t before = allocations.load();
+    int64_t ops = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Localization::GetLocalization(key));
+        ++ops;
+    }
+    Report(state, before, ops);
+}
+BENCHMARK(BM_TextLookup);
+
+void BM_TextLookupWithArgument(benchmark::State& state) {
+    TextTable text;
+    const std::string key = "ui.menu.label.500";
+    const FormatArg args[] = {42};
+    const int64_t before = allocations.load();
+    int64_t ops = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Localization::GetLocalization(key, args));
+        ++ops;
+    }
+    Report(state, before, ops);
+}
+BENCHMARK(BM_TextLookupWithArgument);
+
+void BM_LanguageSwitch10000(benchmark::State& state) {
+    TextTable text;
+    std::vector<Counter> behaviors(10000);
+    for (Counter& b : behaviors) Localization::AddBehavior(&b);
+    const std::string languages[] = {"fr", "en"};
+    Localization::SetLocalizationType(languages[0]);  // warm-up
+    const int64_t before = allocations.load();
+    int64_t ops = 0;
+    for (auto _ : state) {
+        Localization::SetLocalizationType(languages[++ops % 2]);
+    }
+    Report(state, before, ops);
+    state.counters["behaviors"] = double(behaviors.size());
+}
+BENCHMARK(BM_LanguageSwitch10000);
+
+}  // namespace
