@@ -4,6 +4,7 @@
 //
 // Continuations run in order inside the operation's completion. For bundles and asset handles
 // they are dropped when the host's play state changed between awaiting and completion.
+// AssetsAsyncSupport2 gives the same contract over the engine's asynchronous bundle requests.
 #pragma once
 
 #include <concepts>
@@ -16,10 +17,23 @@
 #include "assets/AssetOperation.h"
 #include "assets/AssetsHelper.h"
 #include "assets/Operation.h"
+#include "engine/bundle/AssetBundle.h"
 #include "engine/core/Application.h"
 #include "engine/core/Task.h"
 
 namespace LumoAsset {
+
+namespace AwaitDetail {
+// Runs the queued continuations front to back (also those queued meanwhile), then pools the queue.
+inline void RunAndRecycle(ActionQueue* q, bool run) {
+    for (size_t i = 0; run && i < q->size(); ++i) {
+        std::function<void()> next = std::move((*q)[i]);  // the queue may grow meanwhile
+        next();
+    }
+    q->clear();
+    AssetsHelper::RecycleActionQueue(q);
+}
+}  // namespace AwaitDetail
 
 class AssetsAsyncSupport {
 public:
@@ -43,7 +57,7 @@ public:
             const bool dropOnPlayChange = std::is_base_of_v<AssetOperation, T> ||
                                           dynamic_cast<const AssetOperation*>(task.get()) != nullptr;
             task->AddCompleted([q = calls, playing = start_playing, dropOnPlayChange](Operation&) {
-                Resume(q, !(dropOnPlayChange && Engine::Application::isPlaying() != playing));
+                AwaitDetail::RunAndRecycle(q, !(dropOnPlayChange && Engine::Application::isPlaying() != playing));
             });
         }
 
@@ -64,15 +78,6 @@ public:
         void UnsafeOnCompleted(std::function<void()> continuation) override { OnCompleted(std::move(continuation)); }
 
     private:
-        static void Resume(ActionQueue* q, bool run) {
-            for (size_t i = 0; run && i < q->size(); ++i) {
-                std::function<void()> next = std::move((*q)[i]);  // the queue may grow meanwhile
-                next();
-            }
-            q->clear();
-            AssetsHelper::RecycleActionQueue(q);
-        }
-
         std::shared_ptr<T> task;
         ActionQueue* calls = nullptr;
         bool start_playing = false;
@@ -81,6 +86,45 @@ public:
     template <class T>
     static AssetOperationAwaiter<T> GetAwaiter(std::shared_ptr<T> target) {
         return AssetOperationAwaiter<T>(std::move(target));
+    }
+};
+
+class AssetsAsyncSupport2 {
+public:
+    // Over an engine request (bundle open, asset load, scene load); no play-state check.
+    template <class T>
+    class AsyncOperationAwaiter : public AssetsAsyncSupport::IAwaiter<T>, public Engine::Awaitable<AsyncOperationAwaiter<T>> {
+    public:
+        explicit AsyncOperationAwaiter(std::shared_ptr<T> target) : task(std::move(target)) {
+            if (task == nullptr) throw std::invalid_argument("task");
+            calls = AssetsHelper::AllocateActionQueue();
+            task->OnCompleted([q = calls] { AwaitDetail::RunAndRecycle(q, true); });
+        }
+
+        bool IsCompleted() const override { return task->isDone(); }
+        std::shared_ptr<T> GetResult() const override {
+            if (!task->isDone()) Engine::ThrowTaskNotFinished();
+            return task;
+        }
+        void OnCompleted(std::function<void()> continuation) override {
+            if (!continuation) throw std::invalid_argument("continuation");
+            if (task->isDone()) {
+                continuation();
+                return;
+            }
+            calls->push_back(std::move(continuation));
+        }
+        void UnsafeOnCompleted(std::function<void()> continuation) override { OnCompleted(std::move(continuation)); }
+
+    private:
+        std::shared_ptr<T> task;
+        ActionQueue* calls = nullptr;
+    };
+
+    template <class T>
+        requires std::derived_from<T, Engine::AsyncRequest>
+    static AsyncOperationAwaiter<T> GetAwaiter(std::shared_ptr<T> target) {
+        return AsyncOperationAwaiter<T>(std::move(target));
     }
 };
 

@@ -10,6 +10,8 @@
 #include "assets/AssetsLoop.h"
 #include "assets/GroupOperation.h"
 #include "assets/Operation.h"
+#include "engine/bundle/AssetBundle.h"
+#include "engine/bundle/BundleWriter.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Task.h"
@@ -327,6 +329,26 @@ TEST_F(Operations, PlayStateChangeDropsContinuationsOfAssetOperationsOnly) {
     work->InvokeComplete();
     Engine::Application::isPlaying(true);
     EXPECT_EQ(log, std::vector<std::string>{"work"});
+}
+
+Engine::Task AwaitBundle(std::shared_ptr<Engine::AssetBundleCreateRequest> request, std::string* name) {
+    auto done = co_await AssetsAsyncSupport2::GetAwaiter(request);
+    *name = done->assetBundle() != nullptr ? done->assetBundle()->name() : "none";
+}
+
+TEST_F(Operations, AwaitingAnEngineBundleRequest) {
+    Engine::BundleWriter writer("b");
+    writer.Add("x", "TextAsset", {1, 2, 3});
+    auto request = Engine::AssetBundle::LoadFromMemoryAsync(writer.Finish());
+    auto awaiter = AssetsAsyncSupport2::GetAwaiter(request);
+    EXPECT_THROW(awaiter.GetResult(), std::logic_error);
+    std::string name;
+    AwaitBundle(request, &name);
+    for (int i = 0; i < 5 && !request->isDone(); ++i) StepFrame();
+    ASSERT_TRUE(request->isDone());
+    EXPECT_EQ(name, "b");
+    EXPECT_EQ(awaiter.GetResult(), request);
+    if (request->assetBundle() != nullptr) request->assetBundle()->Unload(true);
 }
 
 }  // namespace
