@@ -107,4 +107,42 @@ TEST_F(VersionRecords, VersionListOrderDecides) {
     EXPECT_THROW(c.NewestVersion(), std::out_of_range);
 }
 
+template <class T>
+void ExpectEveryTruncationFails(T& record) {
+    const std::vector<uint8_t> full = Written(AssetsHelper::WriteBufferObject(record));
+    for (size_t n = 0; n < full.size(); ++n) {
+        const std::vector<uint8_t> prefix(full.begin(), full.begin() + n);
+        EXPECT_THROW(AssetsHelper::ReadBufferObject<T>(prefix), std::out_of_range) << n << " of " << full.size();
+    }
+    EXPECT_NO_THROW(AssetsHelper::ReadBufferObject<T>(full));
+}
+
+TEST_F(VersionRecords, EveryTruncationFailsCleanly) {
+    AssetsHelper::err_Enable = false;
+    VersionData v;
+    v.version = "1.2.3";
+    v.pkgs = {Pkg("base", {"a", "b"}), Pkg("dlc", {"c"})};
+    ExpectEveryTruncationFails(v);
+    VersionCollectionData c;
+    c.versions = {"1.0", "1.1", "2.0"};
+    ExpectEveryTruncationFails(c);
+
+    // The bundle list fails inside its names and reads without a version after them.
+    StreamBundlesData s;
+    s.fileNames = {"a.bundle", "b/c.bundle"};
+    s.version = "7";
+    const std::vector<uint8_t> full = Written(AssetsHelper::WriteBufferObject(s));
+    const size_t namesEnd = full.size() - 3;
+    for (size_t n = 0; n < full.size(); ++n) {
+        const std::vector<uint8_t> prefix(full.begin(), full.begin() + n);
+        if (n < namesEnd) {
+            EXPECT_THROW(AssetsHelper::ReadBufferObject<StreamBundlesData>(prefix), std::out_of_range) << n;
+        } else {
+            const StreamBundlesData back = AssetsHelper::ReadBufferObject<StreamBundlesData>(prefix);
+            EXPECT_EQ(back.fileNames, s.fileNames) << n;
+            EXPECT_FALSE(back.version.has_value()) << n;
+        }
+    }
+}
+
 }  // namespace
