@@ -18,7 +18,6 @@ struct StringHash {
 
 template <class V>
 using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
-using StringSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
 // Keys that view strings owned elsewhere, which must outlive the map and stay unchanged.
 template <class V>
 using StringViewMap = std::unordered_map<std::string_view, V, StringHash>;
