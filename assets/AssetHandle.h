@@ -46,7 +46,6 @@ private:
 
     AssetLoadArgs _loadArgs;
     std::shared_ptr<Bundle> _bundle;
-    HandlerId busyWait_ = 0;
     HandlerId bundleWait_ = 0;
     bool released_ = false;
 };

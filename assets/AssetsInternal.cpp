@@ -1,7 +1,11 @@
 #include "assets/AssetsInternal.h"
 
+#include "assets/AssetMap.h"
 #include "assets/AssetsHelper.h"
+#include "assets/BundleMap.h"
 #include "assets/DownLoaderSystem.h"
+#include "assets/NormalAssetsMode.h"
+#include "assets/VersionOperations.h"
 #include "engine/core/Application.h"
 
 namespace LumoAsset {
@@ -9,6 +13,20 @@ namespace LumoAsset {
 namespace {
 // Answers with the defaults while no settings are installed.
 class DefaultSetting final : public AssetsSetting {};
+
+
+struct Registry {
+    AssetMap assets;
+    BundleMap bundles;
+    std::shared_ptr<IAssetsMode> mode = std::make_shared<NormalAssetsMode>();
+};
+
+// Never destroyed: handles and bundles outlive the engine objects they would unload at exit.
+Registry& registry() {
+    static Registry* r = new Registry();
+    return *r;
+}
+
 }  // namespace
 
 AssetsSetting& AssetsInternal::Setting() {
@@ -31,8 +49,102 @@ int32_t AssetsInternal::GetWebRequestRetryCount() { return Setting().GetWebReque
 bool AssetsInternal::GetCachesDownloadedBundles() { return Setting().GetCachesDownloadedBundles(); }
 bool AssetsInternal::GetBundleAlwaysFromWebRequest() { return Setting().GetBundleAlwaysFromWebRequest(); }
 IAssetEncrypt* AssetsInternal::GetEncrypt(int32_t enCode) { return Setting().GetEncrypt(enCode); }
+bool AssetsInternal::GetFuzzySearch() { return Setting().GetFuzzySearch(); }
+FileNameSearchType AssetsInternal::GetFileNameSearchType() { return Setting().GetFileNameSearchType(); }
+bool AssetsInternal::GetAutoUnloadBundle() { return Setting().GetAutoUnloadBundle(); }
+bool AssetsInternal::CheckVersionByVersionCollection() { return Setting().CheckVersionByVersionCollection(); }
+bool AssetsInternal::NeedCopyStreamBundles() { return Setting().NeedCopyStreamBundles(); }
+std::string AssetsInternal::GetStreamingFileUrl(std::string url) { return Setting().GetStreamingFileUrl(std::move(url)); }
+bool AssetsInternal::GetSaveBytesWhenPlaying() {
+    return Setting().GetSaveBytesWhenPlaying() && !Setting().GetBundleAlwaysFromWebRequest();
+}
 
-// ---- folders and addresses
+// ---- registries
+
+AssetMap& AssetsInternal::assets() { return registry().assets; }
+BundleMap& AssetsInternal::bundles() { return registry().bundles; }
+
+std::shared_ptr<AssetHandle> AssetsInternal::LoadAsset(std::string_view path, bool sub, bool async,
+                                                       std::string_view type) {
+    std::shared_ptr<AssetData> data;
+    if (path.find('\\') == std::string_view::npos)
+        data = GetAssetData(path);
+    else
+        data = GetAssetData(AssetsHelper::ToRegularPath(path));
+    if (data == nullptr) {
+        AssetsHelper::LogError("Not Found Asset: " + std::string(path));
+        return nullptr;
+    }
+    return assets().LoadAsset(std::move(data), async, std::string(type), sub);
+}
+
+bool AssetsInternal::RetainAsset(const std::shared_ptr<AssetHandle>& handle) { return assets().Retain(handle); }
+
+void AssetsInternal::Release(std::string_view assetPath) { assets().Release(std::string(assetPath)); }
+void AssetsInternal::UnloadBundles() { bundles().UnloadBundles(); }
+int32_t AssetsInternal::GetLoadedBundleCount() { return bundles().GetCount(); }
+std::vector<std::string> AssetsInternal::GetLoadedBundleNames() { return bundles().GetKeys(); }
+bool AssetsInternal::GetIsAssetLoaded(std::string_view assetPath) { return assets().Find(assetPath) != nullptr; }
+
+// ---- mode
+
+IAssetsMode& AssetsInternal::mode() { return *registry().mode; }
+
+void AssetsInternal::mode(std::shared_ptr<IAssetsMode> value) {
+    registry().mode = value != nullptr ? std::move(value) : std::make_shared<NormalAssetsMode>();
+}
+
+bool AssetsInternal::isNormalMode() { return dynamic_cast<NormalAssetsMode*>(&mode()) != nullptr; }
+bool AssetsInternal::Initialized() { return mode().Initialized(); }
+
+std::shared_ptr<Operation> AssetsInternal::InitAsync(std::string version, bool ignoreLocalVersion, bool again,
+                                                     GetPkgs getPkgs) {
+    return mode().InitAsync(std::move(version), ignoreLocalVersion, again, GetFuzzySearch(), GetFileNameSearchType(),
+                            std::move(getPkgs));
+}
+
+std::shared_ptr<LoadRemoteVersionsOperation> AssetsInternal::LoadRemoteVersions() { return mode().LoadRemoteVersions(); }
+
+std::shared_ptr<LoadVersionDataOperation> AssetsInternal::DownloadVersionData(std::string version) {
+    return LoadVersionDataOperation::Start(std::move(version));
+}
+
+std::shared_ptr<Bundle> AssetsInternal::CreateBundle(const BundleLoadArgs& args) {
+    return mode().CreateBundle(args.bundleName(), args);
+}
+
+std::shared_ptr<AssetData> AssetsInternal::GetAssetData(std::string_view assetPath) {
+    std::shared_ptr<AssetData> data = mode().GetAssetData(assetPath);
+    if (data == nullptr && GetFuzzySearch()) data = mode().GetFuzzyAssetData(assetPath);
+    return data;
+}
+
+std::shared_ptr<BundleData> AssetsInternal::GetBundleData(std::string_view bundleName) {
+    return mode().GetBundleData(bundleName);
+}
+
+const std::string* AssetsInternal::GUIDToAssetPath(std::string_view guid) { return mode().GUIDToAssetPath(guid); }
+
+const std::vector<std::string>* AssetsInternal::GetAssetTags(std::string_view assetPath) {
+    std::shared_ptr<AssetData> data = GetAssetData(assetPath);
+    return data != nullptr ? &data->tags : nullptr;
+}
+
+const std::vector<std::string>& AssetsInternal::GetAllAssetPaths() { return mode().GetAllAssetPaths(); }
+const std::vector<std::string>* AssetsInternal::GetTagAssetPaths(std::string_view tag) {
+    return mode().GetTagAssetPaths(tag);
+}
+const std::vector<std::string>& AssetsInternal::GetAllTags() { return mode().GetAllTags(); }
+const std::vector<std::string>* AssetsInternal::GetAssetsByAssetName(std::string_view name) {
+    return mode().GetAssetsByAssetName(name);
+}
+const std::vector<std::string>* AssetsInternal::GetAllAssetPaths(std::string_view bundleName) {
+    return mode().GetAllAssetPaths(bundleName);
+}
+
+// ---- version, folders and addresses
+
+const std::string& AssetsInternal::GetVersion() { return Initialized() ? mode().version() : version; }
 
 const std::string& AssetsInternal::GetLocalSaveDir() {
     if (localSaveDir.empty()) SetLocalSaveDir(Engine::Application::persistentDataPath() + "/DLC");
@@ -105,6 +217,9 @@ std::shared_ptr<FileDownLoader> AssetsInternal::DownLoadBundleFile(std::string_v
 void AssetsInternal::UpdateDownloads() { DownLoaderSystem::Update(); }
 
 void AssetsInternal::Reset() {
+    registry().assets.Clear();
+    registry().bundles.Reset();
+    registry().mode = std::make_shared<NormalAssetsMode>();
     setting.reset();
     version.clear();
     localSaveDir.clear();

@@ -1,6 +1,9 @@
-// The package's internal registry. This file holds the installed settings and their accessors,
-// the local folder, the download entries and the per-update entries the asset loop calls. The
-// registry proper (asset and bundle maps, modes) extends it.
+// The package's internal registry: the installed settings and their accessors, the asset mode
+// that answers manifest questions, the local folder, the download entries, and the two counting
+// registries (handles by path, bundles by name). Every reference to an asset holds one reference
+// to its bundle; every reference to a bundle holds one on each of its dependencies.
+//
+// Sections: settings - registries - mode - version, folders and addresses - downloads - per update.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +13,20 @@
 #include <string_view>
 
 #include "assets/AssetsSetting.h"
+#include "assets/LoadManifestOperation.h"
 #include "assets/WebBackend.h"
 #include "engine/web/Hash128.h"
 
 namespace LumoAsset {
 
+class AssetHandle;
+class AssetMap;
+class Bundle;
+class BundleMap;
+struct BundleLoadArgs;
+class IAssetsMode;
+class LoadRemoteVersionsOperation;
+class LoadVersionDataOperation;
 class BytesDownLoader;
 class BundleDownLoader;
 class FileDownLoader;
@@ -33,11 +45,55 @@ public:
     static bool GetCachesDownloadedBundles();
     static bool GetBundleAlwaysFromWebRequest();
     static IAssetEncrypt* GetEncrypt(int32_t enCode);
+    static bool GetFuzzySearch();
+    static FileNameSearchType GetFileNameSearchType();
+    static bool GetAutoUnloadBundle();
+    static bool CheckVersionByVersionCollection();
+    static bool NeedCopyStreamBundles();
+    static std::string GetStreamingFileUrl(std::string url);
+    // The save flag: the setting's answer, and never while web requests are forced.
+    static bool GetSaveBytesWhenPlaying();
+
+    // ---- registries
+    static AssetMap& assets();
+    static BundleMap& bundles();
+    // The handle of `path` (back slashes read as forward slashes), made or retained once more;
+    // none, with "Not Found Asset: " + path logged, for a path the manifest lacks.
+    static std::shared_ptr<AssetHandle> LoadAsset(std::string_view path, bool sub, bool async, std::string_view type);
+    // One more reference on a registered handle, as a load of its path gives; false otherwise.
+    static bool RetainAsset(const std::shared_ptr<AssetHandle>& handle);
+    static void Release(std::string_view assetPath);  // the caller's exact path
+    static void UnloadBundles();                       // the zero-count sweep (auto-unload off)
+    static int32_t GetLoadedBundleCount();
+    static std::vector<std::string> GetLoadedBundleNames();  // in the order they were made
+    static bool GetIsAssetLoaded(std::string_view assetPath);  // the caller's exact path
+
+    // ---- mode
+    static IAssetsMode& mode();
+    static void mode(std::shared_ptr<IAssetsMode> value);  // none: the default normal mode
+    static bool isNormalMode();
+    static bool Initialized();
+    // The mode's initialisation, with the settings' search options.
+    static std::shared_ptr<Operation> InitAsync(std::string version, bool ignoreLocalVersion, bool again,
+                                                GetPkgs getPkgs);
+    static std::shared_ptr<LoadRemoteVersionsOperation> LoadRemoteVersions();
+    static std::shared_ptr<LoadVersionDataOperation> DownloadVersionData(std::string version);
+    static std::shared_ptr<Bundle> CreateBundle(const BundleLoadArgs& args);
+    // Exact, then without extension when the settings enable fuzzy search.
+    static std::shared_ptr<AssetData> GetAssetData(std::string_view assetPath);
+    static std::shared_ptr<BundleData> GetBundleData(std::string_view bundleName);
+    static const std::string* GUIDToAssetPath(std::string_view guid);
+    static const std::vector<std::string>* GetAssetTags(std::string_view assetPath);  // none when unknown
+    static const std::vector<std::string>& GetAllAssetPaths();
+    static const std::vector<std::string>* GetTagAssetPaths(std::string_view tag);
+    static const std::vector<std::string>& GetAllTags();
+    static const std::vector<std::string>* GetAssetsByAssetName(std::string_view name);
+    static const std::vector<std::string>* GetAllAssetPaths(std::string_view bundleName);
 
     // ---- version, folders and addresses
-    // The manifest version in use; empty before initialisation. The asset mode sets it.
-    static const std::string& GetVersion() { return version; }
-    static void SetVersion(std::string value) { version = std::move(value); }
+    // The mode's version once initialised; before that the one set here (empty by default).
+    static const std::string& GetVersion();
+    static void SetVersion(std::string value) { version = std::move(value); }  // tests of bundles
     // Persistent data folder + "/DLC" unless set; made when missing.
     static const std::string& GetLocalSaveDir();
     static void SetLocalSaveDir(std::string path);  // stores it and makes the folder
@@ -63,7 +119,9 @@ public:
     // The download system's per-update step, run by the asset loop before its own steps.
     static void UpdateDownloads();
 
-    static void Reset();  // tests: no settings, no downloads, default folder and version
+    // Tests: no settings, no downloads, no handles or bundles (nothing unloaded), a fresh
+    // default mode, default folder and version.
+    static void Reset();
 
 private:
     static AssetsSetting& Setting();

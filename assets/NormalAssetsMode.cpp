@@ -1,0 +1,50 @@
+#include "assets/NormalAssetsMode.h"
+
+#include "assets/AssetsHelper.h"
+#include "assets/AssetsInternal.h"
+#include "assets/Bundle.h"
+#include "assets/VersionOperations.h"
+
+namespace LumoAsset {
+
+const ManifestData* NormalAssetsMode::manifest() const {
+    return Initialized() ? manifestOp->manifest().get() : nullptr;
+}
+
+std::shared_ptr<Operation> NormalAssetsMode::InitAsync(std::string version, bool ignoreLocalVersion, bool again,
+                                                       bool fuzzySearch, FileNameSearchType fileNameSearchType,
+                                                       GetPkgs getPkgs) {
+    SetVersion(version);
+    if (again) {
+        manifestOp.reset();
+        AssetsInternal::UnloadBundles();
+        AssetsHelper::Log("Still exist " + std::to_string(AssetsInternal::GetLoadedBundleCount()) +
+                          " bundles when init again");
+    }
+    if (manifestOp == nullptr)
+        manifestOp = LoadManifestOperation::Start(AssetsInternal::GetLoadedBundleNames(), std::move(version),
+                                                  ignoreLocalVersion, fuzzySearch, fileNameSearchType,
+                                                  std::move(getPkgs));
+    std::shared_ptr<LoadManifestOperation> op = manifestOp;
+    auto complete = [mode = weak_from_this(), weak = std::weak_ptr<LoadManifestOperation>(op)] {
+        std::shared_ptr<NormalAssetsMode> self = mode.lock();
+        std::shared_ptr<LoadManifestOperation> done = weak.lock();
+        // Only the latest initialisation sets the version: an older one may finish later.
+        if (self != nullptr && done != nullptr && done == self->manifestOp) self->SetVersion(done->GetVersion());
+    };
+    if (op->isDone())
+        complete();
+    else
+        op->AddCompleted([complete](Operation&) { complete(); });
+    return op;
+}
+
+std::shared_ptr<LoadRemoteVersionsOperation> NormalAssetsMode::LoadRemoteVersions() {
+    return LoadRemoteVersionsOperation::Start();
+}
+
+std::shared_ptr<Bundle> NormalAssetsMode::CreateBundle(std::string_view, const BundleLoadArgs& args) {
+    return std::make_shared<Bundle>(args);
+}
+
+}  // namespace LumoAsset
