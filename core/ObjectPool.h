@@ -64,7 +64,6 @@ private:
         bool OnSet(T& t) { return owner->OnSet(t); }
         void OnClear(T& t) { owner->OnClear(t); }
         void OnDuplicate() { Log::FE("Set Err: Exist " + TypeName::Full(owner->type())); }
-        void OnWrongType(const Engine::Poolable*) {}
     };
     Engine::Pool<T, Hooks> _lazy;
 };

@@ -103,8 +103,9 @@ public:
         OnNodeUpdated(node);
     }
 
-    // Identity of the node in its slot; false for a stale position beyond the array.
+    // Identity of the node in its slot; false for none and for a stale position beyond the array.
     bool Contains(const TItem* node) const {
+        if (!node) return false;
         const int32_t at = Node(node).position();
         return at > 0 && size_t(at) < _nodes.size() && _nodes[size_t(at)] == node;
     }
@@ -122,7 +123,10 @@ public:
         _nodes = std::move(nodes);
     }
 
-    void ResetNode(TItem* node) { Node(node).position(0); }
+    void ResetNode(TItem* node) {
+        if (!node) throw std::invalid_argument("PriorityQueue: null node");
+        Node(node).position(0);
+    }
 
     // ---- enumeration: slots 1..count in array (level) order, re-read at every step
     class Enumerator {

@@ -12,7 +12,8 @@
 //   void OnCreate(T&), OnGet(T&), OnClear(T&);
 //   bool OnSet(T&);                          false: Set reports success and forgets the object
 //   void OnDuplicate();                      Set of an object that is already idle
-//   void OnWrongType(const Poolable*);       SetObject of something that is not a T (or none)
+//   void OnWrongType(const Poolable*);       SetObject of something that is not a T (or none);
+//                                            needed only by pools whose SetObject is called
 // The idle queue is created on first use; concurrent first uses create exactly one.
 #pragma once
 

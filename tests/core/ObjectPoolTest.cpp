@@ -186,18 +186,28 @@ TEST_F(ObjectPoolTest, StaticPoolIsSharedByEveryUserOfTheType) {
 }
 
 TEST_F(ObjectPoolTest, ConcurrentFirstUsesCreateOneQueue) {
-    for (int round = 0; round < 20; ++round) {
-        SimpleObjectPool<Widget> pool;
+    class Probe : public ObjectPool<Widget> {
+    public:
+        const void* Queue() { return &pool(); }
+
+    protected:
+        Ptr CreateNew() override { return std::make_shared<Widget>(); }
+    };
+    constexpr int Threads = 8;
+    for (int round = 0; round < 50; ++round) {
+        Probe pool;
         std::atomic<int> ready{0};
+        const void* seen[Threads] = {};
         std::vector<std::thread> threads;
-        for (int t = 0; t < 4; ++t)
-            threads.emplace_back([&] {
+        for (int t = 0; t < Threads; ++t)
+            threads.emplace_back([&, t] {
                 ++ready;
-                while (ready < 4) {
+                while (ready < Threads) {
                 }
-                EXPECT_EQ(pool.count(), 0);
+                seen[t] = pool.Queue();
             });
         for (auto& t : threads) t.join();
+        for (const void* q : seen) ASSERT_EQ(q, pool.Queue()) << "round " << round;
         auto w = std::make_shared<Widget>();
         pool.Set(w);
         EXPECT_EQ(pool.count(), 1);

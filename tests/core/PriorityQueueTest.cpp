@@ -200,6 +200,8 @@ TEST(PriorityQueue, BrokenPreconditionsThrowInsteadOfCorrupting) {
     q.Resize(2);
     EXPECT_THROW(q.Enqueue(&a, 1), std::logic_error);
     EXPECT_THROW(q.Resize(0), std::invalid_argument);
+    EXPECT_THROW(q.ResetNode(nullptr), std::invalid_argument);
+    EXPECT_FALSE(q.Contains(nullptr));  // none is in no queue
     EXPECT_EQ(q.count(), 1);
 }
 
