@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Host.h"
@@ -88,6 +89,9 @@ int Run(int frames) {
     return count;
 }
 
-void Stop() { Engine::Host::Reset(); }
+void Stop() {
+    Engine::Host::Reset();
+    Engine::AudioDevice::Close();
+}
 
 }  // namespace Player

@@ -34,7 +34,7 @@ bool Start(const Options& options);
 // Runs frames paced at the target frame rate: `frames` of them, or until the game quits when 0.
 // Returns the number of frames run.
 int Run(int frames);
-// Destroys every node and frees every engine object (the run's objects are gone after this).
+// Destroys every node, frees every engine object and closes the audio output.
 void Stop();
 
 }  // namespace Player

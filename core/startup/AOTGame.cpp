@@ -1,0 +1,133 @@
+#include "core/startup/AOTGame.h"
+
+#include <string>
+
+#include "assets/Assets.h"
+#include "assets/AssetsAsyncSupport.h"
+#include "assets/AssetsHelper.h"
+#include "assets/RawAsset.h"
+#include "audio/Audio.h"
+#include "core/Log.h"
+#include "core/startup/AOTAssetsSetting.h"
+#include "core/startup/AOTHelper.h"
+#include "core/startup/AOTLogger.h"
+#include "core/startup/AOTPrefRecorder.h"
+#include "core/startup/MetadataAssemblyList.h"
+#include "engine/core/Console.h"
+#include "engine/core/Time.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/hotupdate/Metadata.h"
+#include "engine/hotupdate/ModuleLoader.h"
+#include "localization/Localization.h"
+
+namespace AOT {
+
+using Corvane::Log;
+using Engine::Console;
+using LumoAsset::Assets;
+using LumoAsset::AssetsHelper;
+using LogType = AOTDefine::LogType;
+using Engine::Component;
+
+ENGINE_TYPE(AOTGame, Component) {
+    type.Field("set", &AOTGame::set).Field("LocalizationData", &AOTGame::LocalizationData).Field("GGame", &AOTGame::GGame);
+}
+
+namespace {
+
+// The bytes of a prepared code asset; none when the group lacks it or it is not raw.
+const LumoAsset::RawObject* CodeAsset(LumoAsset::AssetsGroupOperation& operation, const std::string& path) {
+    auto raw = std::dynamic_pointer_cast<LumoAsset::RawAsset>(operation.FindAsset(path));
+    return raw ? raw->GetAsset() : nullptr;
+}
+
+}  // namespace
+
+void AOTGame::Init() {
+    AOTDefine::G = set.ref();
+    const AOTDefine& g = *AOTDefine::G;
+    Engine::Time::targetFrameRate(60);
+
+    Log::logger(std::make_shared<AOTHelper::AOTLogger>());
+    Log::enable = true;
+    Log::enable_L = AssetsHelper::log_Enable = g.HasLogFlag(LogType::Log);
+    Log::enable_W = AssetsHelper::warn_Enable = g.HasLogFlag(LogType::Warn);
+    Log::enable_E = AssetsHelper::err_Enable = g.HasLogFlag(LogType::Err);
+    Console::Info("Init 开始");
+
+    AOTHelper::SetDefaultPref();
+    auto recorder = std::make_shared<AOTHelper::AOTLocalizationAudioPrefRecorder>();
+    LumoLocalization::Localization::SetRecorder(recorder);
+    LumoLocalization::Localization::SetDefaultLocalizationType(g.LocalizationType);
+    LumoLocalization::Localization::context = LocalizationData.ref();
+    Corvane::AudioEx::Audio::Init(recorder, recorder);
+    Log::L("Init 结束");
+}
+
+void AOTGame::Startup() {
+    Log::L("Post Res Ver");
+    Assets::SetAssetsSetting(std::make_shared<AOTHelper::AOTAssetsSetting>());
+    BindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));
+}
+
+void AOTGame::EnterGameUpdate() {
+    if (!init) init = Assets::InitAsync("", false, false, {});
+    if (!init->isDone()) return;
+    if (init->isErr()) return Stop("the asset system did not initialise", init->error());
+
+    if (!prepareOperation) prepareOperation = Assets::PrepareAssetsByTag(AOTDefine::HotAssemblyTag);
+    if (!prepareOperation->isDone()) return;
+    if (prepareOperation->isErr()) return Stop("the code assets were not prepared", prepareOperation->error());
+
+    const bool loaded = LoadCode(*prepareOperation);
+    prepareOperation->Release();
+    UnBindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));
+    if (loaded) CreateGGame();
+}
+
+bool AOTGame::LoadCode(LumoAsset::AssetsGroupOperation& operation) {
+    const std::string dir = std::string(AOTDefine::ASBDir) + "/";
+    for (std::string_view name : MetadataAssemblyList) {
+        const std::string path = dir + std::string(name) + ".bytes";
+        const LumoAsset::RawObject* raw = CodeAsset(operation, path);
+        if (raw == nullptr) {
+            Stop("a code asset is missing or not raw", path);
+            return false;
+        }
+        Engine::MetadataResult result = Engine::LoadMetadataForAOTAssembly(raw->bytes, Engine::MetadataMode::SuperSet);
+        Console::Info("Load metadata {0}: {1}", name, Engine::MetadataResultName(result));
+    }
+
+    const std::string path = dir + std::string(GameAssemblyFile);
+    const LumoAsset::RawObject* raw = CodeAsset(operation, path);
+    if (raw == nullptr) {
+        Stop("a code asset is missing or not raw", path);
+        return false;
+    }
+    Engine::ModuleLoadResult module = Engine::LoadAssembly(raw->bytes);
+    if (!module.ok) {
+        Stop("the game assembly did not load", module.error);
+        return false;
+    }
+    return true;
+}
+
+void AOTGame::Stop(std::string_view reason, std::string_view detail) {
+    Console::Error("Start-up stopped: {0}: {1}", reason, detail);
+    if (prepareOperation) prepareOperation->Release();
+    UnBindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));
+}
+
+Engine::Task AOTGame::CreateGGame() {
+    Engine::Ref<AOTGame> self(this);
+    std::shared_ptr<LumoAsset::InstantiateObjectOperation> op = GGame.Instantiate(nullptr);
+    if (op) {
+        op = co_await op;
+        if (op->isErr()) Console::Error("Start-up: the game did not instantiate: {0}", op->error());
+    } else {
+        Console::Error("Start-up: the game's template is not in the manifest");
+    }
+    if (AOTGame* game = self.Get()) Engine::Object::Destroy(game->node());
+}
+
+}  // namespace AOT
