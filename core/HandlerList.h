@@ -2,8 +2,8 @@
 // Adding copies the array with the handler appended; removing copies it without the last
 // occurrence. A dispatch reads the array once and calls every handler in subscription order,
 // so handlers added or removed during a dispatch take effect from the next one.
-// Arrays replaced while a dispatch may still walk them are kept until no dispatch is running;
-// dispatching allocates nothing.
+// A replaced array is freed only once no add, remove or dispatch that may still read it is
+// under way, on any thread; dispatching allocates nothing.
 #pragma once
 
 #include <atomic>
@@ -27,13 +27,14 @@ public:
 
     // ---- add / remove (lock-free) ----
     void Add(Handler h) {
-        Array* old = head_.load(std::memory_order_acquire);
+        Guard guard(*this);
+        Array* old = head_.load();
         for (;;) {
             std::size_t n = old ? old->count : 0;
             Array* next = Array::Make(n + 1);
             for (std::size_t i = 0; i < n; ++i) next->items[i] = old->items[i];
             next->items[n] = h;
-            if (head_.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            if (head_.compare_exchange_weak(old, next)) {
                 Retire(old);
                 return;
             }
@@ -43,7 +44,8 @@ public:
 
     // Removes the last occurrence; a handler that is not in the list leaves it unchanged.
     void Remove(Handler h) {
-        Array* old = head_.load(std::memory_order_acquire);
+        Guard guard(*this);
+        Array* old = head_.load();
         for (;;) {
             std::size_t n = old ? old->count : 0;
             std::size_t at = n;
@@ -55,7 +57,7 @@ public:
             for (std::size_t i = 0, j = 0; i < n; ++i) {
                 if (i != at) next->items[j++] = old->items[i];
             }
-            if (head_.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            if (head_.compare_exchange_weak(old, next)) {
                 Retire(old);
                 return;
             }
@@ -66,22 +68,23 @@ public:
     // ---- dispatch ----
     // A handler that throws ends the dispatch; the exception reaches the caller.
     void Invoke(A... a) {
-        Array* list = head_.load(std::memory_order_acquire);
+        Guard guard(*this);
+        Array* list = head_.load();
         if (!list) return;
-        Walk walk(*this);
         for (std::size_t i = 0; i < list->count; ++i) list->items[i](a...);
     }
 
-    bool Empty() const { return head_.load(std::memory_order_acquire) == nullptr; }
+    bool Empty() const { return head_.load() == nullptr; }
     std::size_t Count() const {
-        Array* list = head_.load(std::memory_order_acquire);
+        Guard guard(const_cast<HandlerList&>(*this));
+        Array* list = head_.load();
         return list ? list->count : 0;
     }
 
-    // Drops every handler (tests reset global events with it). Not to be called during a dispatch.
+    // Drops every handler (tests reset global events with it).
     void Clear() {
-        Retire(head_.exchange(nullptr, std::memory_order_acq_rel));
-        FreeRetired();
+        Guard guard(*this);
+        Retire(head_.exchange(nullptr));
     }
 
 private:
@@ -104,25 +107,39 @@ private:
         static void Free(Array* a) { ::operator delete(a); }
     };
 
-    struct Walk {
-        explicit Walk(HandlerList& l) : list(l) { list.walkers_.fetch_add(1, std::memory_order_acq_rel); }
-        ~Walk() {
-            if (list.walkers_.fetch_sub(1, std::memory_order_acq_rel) == 1) list.FreeRetired();
+    // Every operation that reads an array holds a guard. Arrays are retired only after they
+    // were unlinked, so when the last guard is gone no one can still read a retired array.
+    struct Guard {
+        explicit Guard(HandlerList& l) : list(l) { list.active_.fetch_add(1); }
+        ~Guard() {
+            if (list.active_.fetch_sub(1) == 1) list.FreeRetired();
         }
         HandlerList& list;
     };
 
     void Retire(Array* a) {
-        if (!a) return;
-        Array* top = retired_.load(std::memory_order_acquire);
+        if (a) Push(a, a);
+    }
+
+    // Pushes the chain first..last onto the retired stack.
+    void Push(Array* first, Array* last) {
+        Array* top = retired_.load();
         do {
-            a->nextRetired = top;
-        } while (!retired_.compare_exchange_weak(top, a, std::memory_order_acq_rel, std::memory_order_acquire));
-        if (walkers_.load(std::memory_order_acquire) == 0) FreeRetired();
+            last->nextRetired = top;
+        } while (!retired_.compare_exchange_weak(top, first));
     }
 
     void FreeRetired() {
-        Array* a = retired_.exchange(nullptr, std::memory_order_acq_rel);
+        Array* a = retired_.exchange(nullptr);
+        if (!a) return;
+        if (active_.load() != 0) {
+            // Another operation began meanwhile and may have read one of them: keep them for
+            // the guard that ends last.
+            Array* last = a;
+            while (last->nextRetired) last = last->nextRetired;
+            Push(a, last);
+            return;
+        }
         while (a) {
             Array* next = a->nextRetired;
             Array::Free(a);
@@ -132,7 +149,7 @@ private:
 
     std::atomic<Array*> head_{nullptr};
     std::atomic<Array*> retired_{nullptr};
-    std::atomic<int> walkers_{0};
+    std::atomic<int> active_{0};  // operations holding a guard
 };
 
 }  // namespace Corvane

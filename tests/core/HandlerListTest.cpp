@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Corvane {
@@ -108,6 +110,37 @@ TEST(HandlerList, PassesArguments) {
     list.Invoke(true);
     list.Invoke(false);
     EXPECT_EQ(log, (std::vector<std::string>{"a+", "a-"}));
+}
+
+// Binding from several threads while another dispatches loses no handler and reads no freed
+// list.
+struct Hits {
+    std::atomic<int> n{0};
+    void Hit() { ++n; }
+};
+
+TEST(HandlerList, ConcurrentBindingAndDispatch) {
+    constexpr int kThreads = 4, kEach = 300;
+    std::vector<Hits> hits(kThreads * kEach);
+    List list;
+    auto run = [&](auto op) {
+        std::atomic<bool> done{false};
+        std::thread dispatcher([&] {
+            while (!done) list.Invoke();
+        });
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kEach; ++i) op(H::Bind<&Hits::Hit>(&hits[t * kEach + i]));
+            });
+        for (auto& th : threads) th.join();
+        done = true;
+        dispatcher.join();
+    };
+    run([&](H h) { list.Add(h); });
+    EXPECT_EQ(list.Count(), std::size_t(kThreads * kEach));
+    run([&](H h) { list.Remove(h); });
+    EXPECT_TRUE(list.Empty());
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(Singleton, ConcurrentFirstReadsCreateOneInitialisedInstance) {
     Counter::created = 0;
     Counter::inits = 0;
     std::vector<Counter*> seen(8);
-    std::vector<bool> initDone(8);
+    std::vector<char> initDone(8);  // not vector<bool>: its bits share words across threads
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&, i] {
