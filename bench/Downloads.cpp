@@ -1,6 +1,7 @@
-// Loopback download throughput of WebRequest with 30 requests in flight, next to the curl
-// command-line tool fetching the same files with --parallel --parallel-max 30 in the same run,
-// and the cost of one frame's web pump while 30 requests wait on the server.
+// Loopback download throughput of WebRequest and of the asset download system with 30 requests
+// in flight, next to the curl command-line tool fetching the same files with --parallel
+// --parallel-max 30 in the same run; the cost of one frame's web pump while 30 requests wait on
+// the server, and of the download system's per-update step with 30 downloads running.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/AssetsInternal.h"
+#include "assets/DownLoader.h"
+#include "assets/DownLoaderSystem.h"
 #include "engine/core/Host.h"
 #include "engine/web/WebRequest.h"
 #include "tests/common/LoopbackServer.h"
@@ -27,7 +31,10 @@ EngineTest::LoopbackServer& Server() {
     auto* s = new EngineTest::LoopbackServer();
     std::string body(FileSize, '\0');
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 131);
-    for (int i = 0; i < InFlight; ++i) s->Serve("/f" + std::to_string(i), body);
+    for (int i = 0; i < InFlight; ++i) {
+      s->Serve("/f" + std::to_string(i), body);
+      s->Hold("/held" + std::to_string(i), "x");
+    }
     s->Hold("/held", "x");
     return s;
   }();
@@ -56,6 +63,36 @@ void WebRequest30InFlight(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(WebRequest30InFlight)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The asset download system: 30 byte downloads of distinct addresses, stepped by the asset loop.
+struct BenchSetting : LumoAsset::AssetsSetting {};
+
+void InstallAssetSettings() {
+  if (LumoAsset::AssetsInternal::GetSetting() == nullptr)
+    LumoAsset::AssetsInternal::SetAssetsSetting(std::make_shared<BenchSetting>());
+}
+
+void DownLoaderSystem30InFlight(benchmark::State& state) {
+  auto& server = Server();
+  InstallAssetSettings();
+  std::vector<std::shared_ptr<LumoAsset::BytesDownLoader>> downs;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    downs.clear();
+    for (int i = 0; i < InFlight; ++i) downs.push_back(LumoAsset::AssetsInternal::DownloadBytes(server.Url("/f" + std::to_string(i))));
+    for (bool done = false; !done; ++frames) {
+      Engine::Host::Frame();
+      done = true;
+      for (auto& d : downs) done = done && d->isDone();
+    }
+    for (auto& d : downs)
+      if (d->isErr() || d->data.size() != FileSize) state.SkipWithError(d->error().c_str());
+    LumoAsset::DownLoader::ClearQueue();  // forget the finished downloads: the next round fetches again
+  }
+  state.SetBytesProcessed(state.iterations() * InFlight * FileSize);
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(DownLoaderSystem30InFlight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CurlTool30Parallel(benchmark::State& state) {
   auto& server = Server();
@@ -91,6 +128,35 @@ void PumpWith30Waiting(benchmark::State& state) {
   server.Hold("/held", "x");
 }
 BENCHMARK(PumpWith30Waiting);
+
+// The download system's per-update step with 30 downloads running on held requests.
+void DownloadStepWith30Running(benchmark::State& state) {
+  auto& server = Server();
+  InstallAssetSettings();
+  std::vector<std::shared_ptr<LumoAsset::BytesDownLoader>> downs;
+  for (int i = 0; i < InFlight; ++i)
+    downs.push_back(LumoAsset::AssetsInternal::DownloadBytes(server.Url("/held" + std::to_string(i))));
+  auto held = [&] {
+    int n = 0;
+    for (int i = 0; i < InFlight; ++i) n += server.Held("/held" + std::to_string(i));
+    return n;
+  };
+  while (held() < InFlight) Engine::Host::Frame();
+  for (int i = 0; i < 100; ++i) Engine::Host::Frame();  // settle
+  int64_t before = g_allocs.load();
+  for (auto _ : state) LumoAsset::DownLoaderSystem::Update();
+  state.counters["allocs/step"] =
+      benchmark::Counter(static_cast<double>(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
+  for (int i = 0; i < InFlight; ++i) server.Release("/held" + std::to_string(i));
+  for (bool done = false; !done;) {
+    Engine::Host::Frame();
+    done = true;
+    for (auto& d : downs) done = done && d->isDone();
+  }
+  LumoAsset::DownLoader::ClearQueue();
+  for (int i = 0; i < InFlight; ++i) server.Hold("/held" + std::to_string(i), "x");
+}
+BENCHMARK(DownloadStepWith30Running);
 
 }  // namespace
 
