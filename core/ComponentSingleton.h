@@ -73,18 +73,12 @@ private:
         for (std::size_t start = 0;;) {
             std::size_t end = path.find('/', start);
             std::string_view segment = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-            Engine::Node* found = current == nullptr ? FindActiveRoot(segment) : FindChild(current, segment);
+            Engine::Node* found = current == nullptr ? Engine::Node::FindActive(segment) : FindChild(current, segment);
             if (found == nullptr) found = Engine::Node::Create(std::string(segment), current);
             current = found;
             if (end == std::string_view::npos) return current;
             start = end + 1;
         }
-    }
-
-    // The first active node of that name anywhere in the loaded scenes.
-    static Engine::Node* FindActiveRoot(std::string_view name) {
-        if (name.empty() || name.find('/') != std::string_view::npos) return nullptr;
-        return Engine::Node::FindActive(name);
     }
 
     static Engine::Node* FindChild(Engine::Node* parent, std::string_view name) {

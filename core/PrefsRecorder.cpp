@@ -28,7 +28,7 @@ std::string FilePrefsRecorder::PathOf(std::string_view key) const {
     std::string name = Prefs::compress ? "PrefsE" : "Prefs";
     name.append(key).append(".txt");
     // The key becomes part of one file name: it may not add folders or leave this one.
-    if (name.find('/') != std::string::npos || !Engine::Paths::IsSafeName(name)) return {};
+    if (name.find('/') != std::string::npos) return {};
     return Engine::Paths::Join(root_ + "/Assets/Editor", name).value_or(std::string());
 }
 

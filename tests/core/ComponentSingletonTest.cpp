@@ -53,9 +53,12 @@ TEST_F(ComponentSingletonTest, CreatesRootNodeThatSurvivesSceneLoads) {
     EXPECT_EQ(Rooted::inits, 1);
     EXPECT_EQ(r->node()->name(), "Holder");
     EXPECT_EQ(r->node()->parent(), nullptr);
+    Engine::Ref<Rooted> kept(r);
     Engine::Host::LoadScene();
     Testing::StepFrame();
+    EXPECT_TRUE(kept);
     EXPECT_EQ(Rooted::Instance(), r);
+    EXPECT_EQ(Rooted::inits, 1);
 }
 
 TEST_F(ComponentSingletonTest, ReusesExistingRootForTwoSegmentPath) {
@@ -79,10 +82,13 @@ TEST_F(ComponentSingletonTest, DestroyOnLoadGoesWithTheSceneAndComesBack) {
     Scoped* first = Scoped::Instance();
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->node()->keptAcrossLoads());
+    Engine::Ref<Scoped> gone(first);
     Engine::Host::LoadScene();
     Testing::StepFrame();
+    EXPECT_FALSE(gone);
     Scoped* again = Scoped::Instance();
     ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->node()->name(), "Scoped");
     EXPECT_EQ(Engine::Node::Roots().size(), 1u);
 }
 

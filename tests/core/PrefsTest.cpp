@@ -69,6 +69,12 @@ TEST_F(PrefsTest, ReadOnAFreshStoreYieldsNoneAndWritesNothing) {
     EXPECT_FALSE(Prefs::Read<VolumePref>("AudioPrefAsset").has_value());
     EXPECT_EQ(counting->saves, 0);
     EXPECT_FALSE(Prefs::HasPref("Perfs"));
+    // The empty record stays cached: a record written behind the cache's back is not seen.
+    Engine::KeyValueStore::Default().SetString(
+        "Perfs", R"({"_pairs2":{"list":[{"Key":"AudioPrefAsset","Value":"{\"level\":4}"}]}})");
+    EXPECT_FALSE(Prefs::Read<VolumePref>("AudioPrefAsset").has_value());
+    Prefs::SetKey("Perfs");  // reloads
+    EXPECT_EQ(Prefs::Read<VolumePref>("AudioPrefAsset")->level, 4);
 }
 
 TEST_F(PrefsTest, EqualSaveWritesOnceAndRaisesOnSaveEachTime) {
@@ -104,6 +110,7 @@ TEST_F(PrefsTest, CompressedRecordsAreBase64GZipOfTheJson) {
     const std::string stored = Engine::KeyValueStore::Default().GetString("z");
     EXPECT_EQ(stored.substr(0, 4), "H4sI");
     const std::string json = DataCompress::GZipDecompressString(stored);
+    EXPECT_NE(json.find('\n'), std::string::npos);  // the pretty-printed record
     EXPECT_EQ(Engine::ParseJson(json)["_pairs2"]["list"][0]["Key"], "e");
 
     // A fresh process reads it back from the store.
