@@ -16,6 +16,7 @@
 #include "assets/Asset.h"
 #include "assets/AssetBridge.h"
 #include "assets/AssetCollection.h"
+#include "assets/AssetReference.h"
 #include "assets/AssetsGroupOperation.h"
 #include "assets/AssetsSetting.h"
 #include "assets/InstantiateObjectOperation.h"

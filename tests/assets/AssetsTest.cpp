@@ -1,0 +1,318 @@
+// The facade end to end over packed content: initialisation from the packaged layout through file
+// addresses and from the server layout on a loopback server, typed loads and kind checks,
+// queries, collections, preparation, references, instantiation with bridges, and initialisation
+// against damaged files.
+#include <gtest/gtest.h>
+
+#include "engine/bundle/AssetObjects.h"
+#include "engine/core/Node.h"
+#include "tests/assets/RegistryFixture.h"
+#include "tests/common/LoopbackServer.h"
+
+namespace {
+
+using namespace LumoAsset;
+using namespace RegistryTesting;
+
+class AssetsTest : public RegistryTest {};
+
+// ---- initialisation and the mode
+
+TEST_F(AssetsTest, ModeStatesAndRepeatedInitialisation) {
+    EXPECT_FALSE(Assets::Initialized());
+    EXPECT_TRUE(Assets::GetAllAssetPaths().empty());  // asked early: empty, no failure
+    Assets::SetAssetsSetting(setting);
+    auto op = Assets::InitAsync();
+    EXPECT_FALSE(Assets::Initialized());
+    EXPECT_EQ(Assets::InitAsync("9.9.9"), op);  // kept, whatever the arguments
+    ASSERT_TRUE(RunUntil([&] { return op->isDone(); }));
+    EXPECT_TRUE(Assets::Initialized());
+    EXPECT_EQ(AssetsInternal::GetVersion(), "1.0.0");
+
+    Done(Assets::LoadAssetAsync("Assets/Text/a.txt"));
+    Done(Assets::LoadAssetAsync("Assets/Text/c.txt"));
+    DownLoader::ClearQueue();  // finished byte downloads would answer the new run at once
+    Engine::ConsoleCapture console;
+    auto again = Assets::InitAsync({}, false, true);
+    EXPECT_NE(again, op);
+    EXPECT_FALSE(Assets::Initialized());
+    EXPECT_EQ(AssetsInternal::GetVersion(), "");
+    EXPECT_EQ(console.Texts(Engine::ConsoleChannel::Info).at(0), "Assets : Still exist 2 bundles when init again");
+    ASSERT_TRUE(RunUntil([&] { return again->isDone(); }));
+    EXPECT_TRUE(Assets::Initialized());
+}
+
+TEST_F(AssetsTest, RepeatedInitialisationSweepsUnreferencedBundlesFirst) {
+    setting->autoUnload = false;
+    Init();
+    Assets::Release(Done(Assets::LoadAssetAsync("Assets/Text/c.txt")));
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 2);
+    Engine::ConsoleCapture console;
+    Assets::InitAsync({}, false, true);
+    EXPECT_EQ(console.Texts(Engine::ConsoleChannel::Info).at(0), "Assets : Still exist 0 bundles when init again");
+}
+
+TEST_F(AssetsTest, FailedInitialisationStillCountsAsInitialised) {
+    fs::remove(packaged / "Android/remoteversion.buffer.bytes");
+    auto op = Init();
+    EXPECT_TRUE(op->isErr());
+    EXPECT_TRUE(Assets::Initialized());
+    EXPECT_EQ(Assets::LoadAsset("Assets/Text/a.txt"), nullptr);
+}
+
+// ---- end to end
+
+// The packaged layout read through file addresses, as the start-up settings read it: prepare the
+// code assets, read them, release them, instantiate the template, destroy it, watch the
+// bundles unload.
+TEST_F(AssetsTest, PackagedLayoutFromStartToUnload) {
+    auto op = Init();
+    ASSERT_FALSE(op->isErr()) << op->error();
+    auto group = Assets::PrepareAssetsByTag("HotAssembly");
+    ASSERT_TRUE(RunUntil([&] { return group->isDone(); }));
+    EXPECT_FALSE(group->isErr());
+    auto raw = std::dynamic_pointer_cast<RawAsset>(group->FindAsset("Assets/Project/HotAssembly/AOT.dll.bytes"));
+    ASSERT_NE(raw, nullptr);
+    ASSERT_NE(raw->GetAsset(), nullptr);
+    EXPECT_EQ(raw->GetAsset()->bytes.size(), std::string("aot module bytes").size());
+    group->Release();
+    group->Release();  // nothing more
+    EXPECT_FALSE(Assets::GetIsAssetLoaded("Assets/Project/HotAssembly/AOT.dll.bytes"));
+
+    AssetReference<Engine::Template> ref("g-main");
+    auto inst = ref.Instantiate();
+    ASSERT_TRUE(RunUntil([&] { return inst->isDone(); }));
+    ASSERT_FALSE(inst->isErr()) << inst->error();
+    ASSERT_NE(inst->node(), nullptr);
+    EXPECT_EQ(inst->node()->name(), "Main");
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleNames(), (std::vector<std::string>{"shared", "ui"}));
+    inst->Destroy();
+    EXPECT_EQ(Assets::GetBridgeCount(), 0u);
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
+    EXPECT_TRUE(Engine::AssetBundle::GetAllLoadedAssetBundles().empty());
+    EXPECT_FALSE(fs::exists(LocalDir() + "/ui"));  // the save flag is off while requests are forced
+}
+
+TEST_F(AssetsTest, ServerLayoutOverLoopback) {
+    ::EngineTest::LoopbackServer http;
+    for (const auto& e : fs::recursive_directory_iterator(server.path()))
+        if (e.is_regular_file())
+            http.Serve("/" + fs::relative(e.path(), server.path()).generic_string(), ReadText(e.path()));
+    setting->packaged = false;
+    setting->base = http.Url("");
+    auto op = Init();
+    ASSERT_FALSE(op->isErr()) << op->error();
+    auto d = Done(Assets::LoadAssetAsync<Engine::TextAsset>("Assets/Extra/d.txt"));
+    EXPECT_EQ(d->GetAsset<Engine::TextAsset>()->text(), "text d");
+    auto m = Done(Assets::LoadAssetAsync<Engine::Template>("Assets/UI/Main.prefab"));
+    EXPECT_EQ(http.Hits("/Android/1.0.0/shared"), 1);
+    EXPECT_EQ(http.Hits("/Android/1.0.0/ui"), 1);
+    Assets::Release(d);
+    Assets::Release(m);
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
+    EXPECT_TRUE(Engine::AssetBundle::GetAllLoadedAssetBundles().empty());
+}
+
+// Damaged files end in clear errors, never a crash or a hang.
+TEST_F(AssetsTest, DamagedFilesEndWithClearErrors) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* path;     // loaded after initialisation; none: the initialisation fails
+        std::string error;    // a part of the error
+    };
+    const fs::path dir = packaged / "Android";
+    setting->caches = false;  // a cached copy under the manifest's hash would be served instead
+    const std::vector<Case> cases = {
+        {"truncated manifest",
+         [&] { fs::resize_file(dir / "manifest_base.buffer.bytes", fs::file_size(dir / "manifest_base.buffer.bytes") / 2); },
+         nullptr, "ManifestData broken:"},
+        {"missing bundle", [&] { fs::remove(dir / "more.bytes"); }, "Assets/Text/c.txt", "Can not Load Bundle more"},
+        {"bundle with a wrong hash",
+         [&] {
+             std::string bytes = ReadText(dir / "shared.bytes");
+             bytes[bytes.size() / 2] ^= 0x5A;
+             Put(dir / "shared.bytes", bytes);
+         },
+         "Assets/Text/a.txt", "Can not Load Bundle shared"},
+        {"raw bundle with a wrong hash",
+         [&] {
+             std::string bytes = ReadText(dir / "code.bytes");
+             bytes.back() ^= 0x01;
+             Put(dir / "code.bytes", bytes);
+         },
+         "Assets/Project/HotAssembly/AOT.dll.bytes", "Bundle hash is not the manifest's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetAll();
+        Engine::AssetBundle::Reset();
+        Pack();
+        c.damage();
+        auto op = Init();
+        if (c.path == nullptr) {
+            EXPECT_TRUE(op->isErr());
+            EXPECT_NE(op->error().find(c.error), std::string::npos) << op->error();
+            continue;
+        }
+        ASSERT_FALSE(op->isErr()) << op->error();
+        auto h = Done(AssetsInternal::LoadAsset(c.path, false, true, "Object"));
+        EXPECT_TRUE(h->isErr());
+        EXPECT_NE(h->error().find(c.error), std::string::npos) << h->error();
+        Assets::Release(h);
+        EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
+    }
+}
+
+// ---- loads and queries
+
+TEST_F(AssetsTest, KindMismatchAnswersNoneButCounts) {
+    Init();
+    EXPECT_EQ(Assets::LoadRawAsset("Assets/Text/a.txt"), nullptr);
+    EXPECT_TRUE(Assets::GetIsAssetLoaded("Assets/Text/a.txt"));
+    Assets::Release("Assets/Text/a.txt");
+    EXPECT_FALSE(Assets::GetIsAssetLoaded("Assets/Text/a.txt"));
+
+    auto sub = Assets::LoadSubAssetAsync("Assets/UI/icon.png");
+    EXPECT_EQ(Assets::LoadAsset("Assets/UI/icon.png"), sub);  // a SubAsset passes as an Asset
+}
+
+TEST_F(AssetsTest, PathQueries) {
+    Init();
+    EXPECT_EQ(Assets::GetUniqueAssetPathByTag("Text"), "");  // two carry it
+    EXPECT_EQ(Assets::GetUniqueAssetPathByTag("One"), "Assets/Text/c.txt");
+    EXPECT_EQ(Assets::GetAssetPath()->size(), Assets::GetAllAssetPaths().size());
+    auto none = Assets::GetAssetPath([](const AssetData&) { return false; });
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->empty());
+    EXPECT_EQ(Assets::GetUniqueAssetPath([](const AssetData& d) { return d.type == AssetType::Raw; }),
+              "Assets/Project/HotAssembly/AOT.dll.bytes");
+    EXPECT_EQ(*Assets::GetAssetTags("Assets/Extra/d.txt"), std::vector<std::string>{"Extra"});
+    EXPECT_EQ(Assets::GetRawAssetLocalPath("Assets/Project/HotAssembly/AOT.dll.bytes"), LocalDir() + "/code");
+    EXPECT_EQ(Assets::GetRawAssetUrlOrPath("Assets/Project/HotAssembly/AOT.dll.bytes"),
+              packaged.str() + "/Android/code.bytes");  // requests forced: the address
+    EXPECT_EQ(*AssetsInternal::GUIDToAssetPath("g-a"), "Assets/Text/a.txt");
+}
+
+TEST_F(AssetsTest, GetAssetPathOfAnEmptyManifestIsNone) {
+    VersionData empty;
+    empty.version = "1.0.0";
+    BufferWriter w = AssetsHelper::WriteBufferObject(empty);
+    Put(packaged / "Android/localversion.buffer.bytes",
+        std::string(reinterpret_cast<const char*>(w.data().data()), size_t(w.length())));
+    Init();
+    EXPECT_FALSE(Assets::GetAssetPath().has_value());
+    EXPECT_EQ(Assets::GetUniqueAssetPath(), "");
+}
+
+// ---- collections, preparation, references
+
+TEST_F(AssetsTest, CollectionsReleaseEachHandleOnce) {
+    Init();
+    Assets::ClearAssetCollection("none");  // nothing
+    auto c = Assets::GetAssetCollection("ui");
+    EXPECT_EQ(Assets::GetAssetCollection("ui"), c);
+    auto a = Assets::LoadAssetAsync("Assets/Text/a.txt");
+    EXPECT_TRUE(c->Add(a));
+    Engine::ConsoleCapture console;
+    EXPECT_FALSE(c->Add(a));
+    EXPECT_EQ(console.Texts(Engine::ConsoleChannel::Error).at(0),
+              "Assets : ready exist handle with path-->Assets/Text/a.txt");
+    int creates = 0;
+    auto load = [&] {
+        ++creates;
+        return std::static_pointer_cast<AssetHandle>(Assets::LoadAssetAsync("Assets/Text/b.txt"));
+    };
+    auto b = c->Get("Assets/Text/b.txt", load);
+    EXPECT_EQ(c->Get("Assets/Text/b.txt", load), b);
+    EXPECT_EQ(creates, 1);
+    Assets::LoadAsset("Assets/Text/b.txt");  // a reference of the caller's own
+    Assets::ClearAssetCollection("ui");
+    EXPECT_FALSE(Assets::GetIsAssetLoaded("Assets/Text/a.txt"));
+    EXPECT_EQ(HandleCount("Assets/Text/b.txt"), 1);
+    EXPECT_EQ(Assets::FindAssetCollection("ui"), nullptr);
+    EXPECT_EQ(Assets::GetAssetCollection("other"), c);  // the pooled, now empty, collection
+
+    auto full = AssetCollection::Get();
+    full->Add(Assets::LoadAssetAsync("Assets/Text/c.txt"));
+    console.Clear();
+    AssetCollection::Set(full);
+    EXPECT_EQ(console.Texts(Engine::ConsoleChannel::Error).at(0), "Assets : AssetCollection is Not Empty");
+    EXPECT_NE(AssetCollection::Get(), full);
+}
+
+TEST_F(AssetsTest, PreparationWithAnUnknownPathCompletesWithItsError) {
+    Init();
+    const std::vector<std::string> paths = {"Assets/Text/a.txt", "Assets/None.txt", "Assets/Text/b.txt"};
+    auto group = Assets::PrepareAssets(&paths);
+    ASSERT_TRUE(RunUntil([&] { return group->isDone(); }));
+    EXPECT_EQ(group->error(), "Not Found Asset: Assets/None.txt");
+    EXPECT_EQ(group->count(), 3);
+    EXPECT_EQ(group->assets().at(1), nullptr);
+    EXPECT_NE(group->FindAsset("Assets/Text/b.txt"), nullptr);
+    EXPECT_EQ(group->FindAsset("Assets/None.txt"), nullptr);
+    group->Release();
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
+
+    auto empty = Assets::PrepareAssets(nullptr);
+    EXPECT_TRUE(empty->isDone());
+    EXPECT_FLOAT_EQ(empty->progress(), 1.f);
+}
+
+TEST_F(AssetsTest, ReferenceResolvesOnceInitialised) {
+    AssetReference<> ref("g-a");
+    EXPECT_EQ(ref.path(), "");
+    Init();
+    EXPECT_EQ(ref.path(), "Assets/Text/a.txt");
+    EXPECT_EQ(ref.type(), "Object");
+    EXPECT_EQ(AssetReference<Engine::Template>().type(), "Template");
+
+    auto h = Done(ref.LoadAssetAsync());
+    EXPECT_NE(h->GetAsset<Engine::TextAsset>(), nullptr);
+    ref.Release();
+    EXPECT_FALSE(Assets::GetIsAssetLoaded("Assets/Text/a.txt"));
+}
+
+// ---- instantiation and bridges
+
+TEST_F(AssetsTest, EachBridgeHoldsItsOwnReference) {
+    Init();
+    auto handle = Done(Assets::LoadAssetAsync<Engine::Template>("Assets/UI/Main.prefab"));
+    auto one = Assets::InstantiateAsync(handle);
+    auto two = Assets::InstantiateAsync(handle);
+    ASSERT_TRUE(one->isDone() && two->isDone());
+    ASSERT_NE(one->node(), nullptr);
+    ASSERT_NE(two->node(), nullptr);
+    EXPECT_NE(one->node(), two->node());
+    EXPECT_EQ(HandleCount("Assets/UI/Main.prefab"), 3);
+    Assets::Release(handle);  // the caller's own
+
+    Assets::ReleaseUselessBridges();  // all alive: nothing
+    EXPECT_EQ(Assets::GetBridgeCount(), 2u);
+    Engine::Node* other = Engine::Node::Create("other");
+    Assets::ReleaseBridge(other);  // no bridge: nothing
+    EXPECT_EQ(Assets::GetBridgeCount(), 2u);
+
+    Engine::Object::Destroy(one->node());  // destroyed outside the facade
+    Assets::ReleaseUselessBridges();
+    EXPECT_EQ(HandleCount("Assets/UI/Main.prefab"), 1);
+    EXPECT_NE(Engine::AssetBundle::FindLoaded("ui"), nullptr);
+    two->Destroy();
+    EXPECT_FALSE(Assets::GetIsAssetLoaded("Assets/UI/Main.prefab"));
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
+}
+
+TEST_F(AssetsTest, FailedInstantiationMakesNoBridge) {
+    Init();
+    auto op = Assets::InstantiateAsync("Assets/Text/a.txt");  // a text, not a template
+    ASSERT_TRUE(RunUntil([&] { return op->isDone(); }));
+    EXPECT_TRUE(op->isErr());
+    EXPECT_EQ(op->error(), "could not load node from : Assets/Text/a.txt");
+    EXPECT_EQ(op->node(), nullptr);
+    EXPECT_EQ(Assets::GetBridgeCount(), 0u);
+    EXPECT_TRUE(Assets::GetIsAssetLoaded("Assets/Text/a.txt"));  // the caller releases
+    Assets::Release("Assets/Text/a.txt");
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
+}
+
+}  // namespace
