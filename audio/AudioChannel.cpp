@@ -46,10 +46,9 @@ void AudioPlayer::Update(IAudioConfig* config) {
     }
     Engine::AudioSource* source = _source.Get();
     if (source != nullptr && source->isPlaying()) return;
-    // A clip that failed to load has nothing to wait for; otherwise a source that stopped
-    // without the focus may only be paused, so the player waits for the focus to return.
-    const bool failed = source == nullptr || source->clip() == nullptr;
-    if (failed || Engine::Application::runInBackground() || Engine::Application::isFocused()) End();
+    // A source that stopped without the focus may only be paused: the player waits for the
+    // focus to return. A destroyed source has nothing to wait for.
+    if (source == nullptr || Engine::Application::runInBackground() || Engine::Application::isFocused()) End();
 }
 
 void AudioPlayer::End() {

@@ -31,6 +31,7 @@ using namespace Corvane::AudioEx;
 
 inline constexpr int kRate = Engine::AudioDevice::kLoopbackFrequency;
 inline constexpr int kClipFrames = 4800;  // 0.1 s of a constant 0.5 on both sides
+inline constexpr const char* kBrokenClip = "Assets/Sound/broken.wav";
 
 // One load of a clip from the bundle; it completes in a later frame, as bundle loads do.
 class BundleClipContext : public IAudioAssetContext {
@@ -92,6 +93,7 @@ protected:
             std::vector<float> pcm = ::EngineTest::Constant(0.5f, kClipFrames, 2);
             writer.Add(path, "AudioClip", ::EngineTest::Encode(pcm, 2, kRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
         }
+        writer.Add(kBrokenClip, "AudioClip", {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});  // its load fails
         bytes = writer.Finish();
         bundle = Engine::AssetBundle::LoadFromMemory(bytes);
         ASSERT_NE(bundle, nullptr);

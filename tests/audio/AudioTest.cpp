@@ -237,6 +237,22 @@ TEST_F(AudioTest, AClipThatCannotBeLoadedEndsItsPlayerAtTheNextUpdate) {
     EXPECT_EQ(PlayerNames(), (Strings{"0_0"}));  // the same player every time, no new nodes
 }
 
+TEST_F(AudioTest, AClipWhoseLoadFailedEndsItsPlayerUnderTheFocusRule) {
+    AddSound(9, 0, kBrokenClip);
+    Audio::Play(9);
+    Engine::Host::SetFocus(false);
+    StepFrames(3);  // the load completes without a clip, and the source does not play
+    EXPECT_FALSE(Source("0_0")->isPlaying());
+    Audio::Play(9);  // the first player waits for the focus like any stopped source
+    EXPECT_EQ(PlayerNames(), (Strings{"0_0", "0_1"}));
+
+    Engine::Host::SetFocus(true);
+    StepFrame();
+    Audio::Play(9);
+    Audio::Play(9);
+    EXPECT_EQ(PlayerNames().size(), 2u);
+}
+
 TEST_F(AudioTest, NothingPlaysWithoutASoundTable) {
     Audio::SetConfig(nullptr);
     Audio::Play(1);
