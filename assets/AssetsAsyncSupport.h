@@ -53,6 +53,8 @@ public:
         explicit AssetOperationAwaiter(std::shared_ptr<T> target) : task(std::move(target)) {
             if (task == nullptr) throw std::invalid_argument("task");
             start_playing = Engine::Application::isPlaying();
+            completeAt = task->completionCount() + (task->isDone() ? 0 : 1);
+            if (task->isDone()) return;  // nothing to wait for: no queue, no handler
             calls = AssetsHelper::AllocateActionQueue();
             const bool dropOnPlayChange = std::is_base_of_v<AssetOperation, T> ||
                                           dynamic_cast<const AssetOperation*>(task.get()) != nullptr;
@@ -61,15 +63,17 @@ public:
             });
         }
 
-        bool IsCompleted() const override { return task->isDone(); }
+        // Completed once the target has completed since the awaiter was made, even if a shared
+        // operation was re-armed meanwhile (its done flag is then clear again).
+        bool IsCompleted() const override { return task->completionCount() >= completeAt; }
         std::shared_ptr<T> GetResult() const override {
-            if (!task->isDone()) Engine::ThrowTaskNotFinished();
+            if (!IsCompleted()) Engine::ThrowTaskNotFinished();
             return task;
         }
         // After completion the continuation runs at once (the queue went back to the pool).
         void OnCompleted(std::function<void()> continuation) override {
             if (!continuation) throw std::invalid_argument("continuation");
-            if (task->isDone()) {
+            if (IsCompleted()) {
                 continuation();
                 return;
             }
@@ -80,6 +84,7 @@ public:
     private:
         std::shared_ptr<T> task;
         ActionQueue* calls = nullptr;
+        uint64_t completeAt = 0;  // the target's completion count that completes this awaiter
         bool start_playing = false;
     };
 

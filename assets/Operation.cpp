@@ -35,7 +35,7 @@ const std::shared_ptr<T>& Rearm(const std::shared_ptr<T>& op) {
 // ---- Operation
 
 Operation::HandlerId Operation::AddCompleted(Handler handler) {
-    if (!handler) return 0;
+    if (!handler || _isDone) return 0;
     const HandlerId id = ++nextHandlerId;
     handlers_.push_back(Entry{id, std::move(handler)});
     return id;
@@ -50,6 +50,7 @@ void Operation::InvokeComplete() {
     if (_isDone) return;
     const std::shared_ptr<Operation> keep = weak_from_this().lock();  // a handler may drop the last owner
     _isDone = true;
+    ++completions_;
     // Walk the handlers present now; the live list starts empty (reusing spare storage) for
     // whatever a handler adds or re-arms meanwhile.
     std::vector<Entry> walk = std::move(handlers_);

@@ -35,9 +35,12 @@ public:
     bool isErr() const { return !_err.empty(); }
     virtual float progress() const = 0;
 
+    // Completions so far; an awaiter tells by it that a re-armed shared operation did complete.
+    uint64_t completionCount() const { return completions_; }
+
     // ---- completion event
-    // A handler added after completion is never called. The handlers that were present when
-    // completion started all run, even if one of them removes another.
+    // A handler added after completion is never called, so it is not kept (the id is 0). The
+    // handlers that were present when completion started all run, even if one removes another.
     HandlerId AddCompleted(Handler handler);
     void RemoveCompleted(HandlerId id);  // unknown id: nothing
 
@@ -65,6 +68,7 @@ private:
     std::vector<Entry> handlers_;
     std::vector<Entry> spare_;  // storage reused between completions
     std::string _err;
+    uint64_t completions_ = 0;
     bool _isDone = false;
 };
 

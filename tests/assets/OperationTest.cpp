@@ -294,6 +294,51 @@ TEST_F(Operations, AwaitingYieldResumesAfterLoopUpdates) {
     EXPECT_EQ(log, std::vector<std::string>{"yielded"});
 }
 
+Engine::Task YieldLaps(int* laps, int count) {
+    for (int i = 0; i < count; ++i) {
+        co_await Operation::yield();
+        ++*laps;
+    }
+}
+
+// The first waiter to wake reads `yield` again, which re-arms the shared operation before the
+// second waiter's continuation runs: the second must still resume, with its result.
+TEST_F(Operations, AWaiterWokenAfterTheSharedWaitWasReArmedStillResumes) {
+    int laps = 0;
+    std::vector<std::string> log;
+    YieldLaps(&laps, 3);
+    AwaitInto(Operation::yield(), &log, "second");
+    for (int i = 0; i < 10 && laps < 3; ++i) StepFrame();
+    EXPECT_EQ(laps, 3);
+    EXPECT_EQ(log, std::vector<std::string>{"second"});
+}
+
+// Awaiting what is already done goes on at once and keeps nothing: no pooled queue is taken for
+// good and no handler stays on the operation.
+TEST_F(Operations, AwaitingADoneOperationHoldsNothing) {
+    auto op = std::make_shared<Work>();
+    op->InvokeComplete();
+    ActionQueue* pooled = AssetsHelper::AllocateActionQueue();
+    AssetsHelper::RecycleActionQueue(pooled);
+
+    auto token = std::make_shared<int>(0);
+    EXPECT_EQ(op->AddCompleted([token](Operation&) {}), 0u);
+    EXPECT_EQ(token.use_count(), 1);
+    {
+        auto awaiter = AssetsAsyncSupport::GetAwaiter(op);
+        EXPECT_TRUE(awaiter.IsCompleted());
+        bool ran = false;
+        awaiter.OnCompleted([&] { ran = true; });
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(awaiter.GetResult(), op);
+    }
+    std::vector<std::string> log;
+    AwaitInto(op, &log, "done");
+    AwaitInto(Operation::empty(), &log, "empty");
+    EXPECT_EQ(log, (std::vector<std::string>{"done", "empty"}));
+    EXPECT_EQ(AssetsHelper::AllocateActionQueue(), pooled);
+}
+
 TEST_F(Operations, AwaiterContract) {
     auto op = std::make_shared<Work>();
     auto awaiter = AssetsAsyncSupport::GetAwaiter(op);
