@@ -49,9 +49,16 @@ TEST_F(AudioTest, PlayVolumeIsChannelTimesMainTimesTheSoundsAdjustment) {
     EXPECT_FLOAT_EQ(Source("3_1")->volume(), 0.2f);
     EXPECT_NEAR(Peak(480), 0.5f * (0.4f + 0.2f), 1e-3);  // both clips mixed at their volumes
 
-    Audio::SetMainVolume(1.0f);  // applied at once to the active players
+    // A default volume reaches the players of a channel that had none.
+    AddSound(3, 6, kA, 0, /*loop*/ true);
+    PlayLoaded(3);
+    Audio::SetDefaultVolume(6, 0.6f);
+    EXPECT_FLOAT_EQ(Source("6_0")->volume(), 0.3f);
+
+    Audio::SetMainVolume(1.0f);  // applied at once to the active players of every channel
     EXPECT_FLOAT_EQ(Source("3_0")->volume(), 0.8f);
     EXPECT_FLOAT_EQ(Source("3_1")->volume(), 0.4f);
+    EXPECT_FLOAT_EQ(Source("6_0")->volume(), 0.6f);
 }
 
 TEST_F(AudioTest, VolumesArePersistedThroughPrefsExactly) {

@@ -22,6 +22,7 @@ public:
     MemoryRecorder(std::string name, std::vector<std::string>* log, std::string stored = "")
         : name_(std::move(name)), log_(log) { stored_.language = std::move(stored); }
     LocalizationPref Read() override { return stored_; }
+    void Store(std::string language) { stored_.language = std::move(language); }  // as another writer would
     void Write(const LocalizationPref& pref) override {
         stored_ = pref;
         log_->push_back(name_ + ":" + pref.language);
@@ -75,10 +76,14 @@ TEST_F(LocalizationTest, LanguageChangesAreStoredAndAnnouncedOnlyWhenTheyChange)
     EXPECT_TRUE(writes.empty());
     EXPECT_TRUE(heard.empty());
 
+    // A component re-applies its texts in the new language, which is stored already.
+    std::string seen;
+    a.onChange = [&] { seen = Localization::language() + " after " + (writes.empty() ? "no write" : writes.back()); };
     Localization::SetLocalizationType("fr");
     EXPECT_EQ(Localization::GetLocalizationType(), "fr");
     EXPECT_EQ(writes, (Strings{"r:fr"}));
     EXPECT_EQ(heard, (Strings{"a"}));
+    EXPECT_EQ(seen, "fr after r:fr");
 }
 
 TEST_F(LocalizationTest, DefaultLanguageAppliesWhenTheStoredOneIsEmpty) {
@@ -94,7 +99,9 @@ TEST_F(LocalizationTest, DefaultLanguageAppliesWhenTheStoredOneIsEmpty) {
 TEST_F(LocalizationTest, FirstRecorderIsReadEveryRecorderIsWritten) {
     auto first = std::make_shared<MemoryRecorder>("first", &writes, "en");
     Localization::SetRecorder(first);
-    Localization::SetRecorder(first);  // kept once
+    first->Store("it");
+    Localization::SetRecorder(first);  // kept once, and read again
+    EXPECT_EQ(Localization::language(), "it");
     Localization::SetLocalizationType("de");
     EXPECT_EQ(writes, (Strings{"first:de"}));
 
