@@ -1,5 +1,6 @@
 // corvane_player: runs the start scene of a packaged data folder.
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 
 #include "engine/core/Application.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
         std::cerr << error << '\n' << Player::Usage() << '\n';
         return 2;
     }
+    // Console lines show as they are written, also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     // Ctrl-C ends the run after the current frame, so the process shuts down cleanly.

@@ -1,0 +1,95 @@
+// Start-up of the sample: the player is run on the packed sample content, headless, and timed
+// from its spawn to the game's first frame (its first frame line on the console). Reported per
+// run: the engine frames up to that frame, the milliseconds, and the run's peak resident memory.
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kTakeOver = "SampleGame: the game has taken over the frame loop at frame ";
+constexpr const char* kFirstFrame = "SampleGame: 第 1 帧";
+
+struct Run {
+    double ms = 0;
+    int frames = 0;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+Run RunPlayer(const std::string& persistent) {
+    Run run;
+    int out[2];
+    if (pipe(out) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string data = SAMPLE_PACKAGED_DIR;
+    const char* argv[] = {PLAYER_PATH, "--data", data.c_str(), "--persistent", persistent.c_str(), "--headless", nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, PLAYER_PATH, &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return run;
+    }
+    FILE* lines = fdopen(out[0], "r");
+    char line[1024];
+    while (fgets(line, sizeof line, lines) != nullptr) {
+        std::string text(line);
+        if (text.starts_with(kTakeOver)) run.frames = std::atoi(text.c_str() + std::strlen(kTakeOver));
+        if (text.starts_with(kFirstFrame)) {
+            run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            run.ok = run.frames > 0;
+            break;
+        }
+    }
+    kill(pid, SIGTERM);  // the player ends after the current frame
+    fclose(lines);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
+void BM_StartupToFirstGameFrame(benchmark::State& state) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const std::filesystem::path persistent = std::filesystem::temp_directory_path() / "corvane-bench-startup";
+    double frames = 0, ms = 0, peak = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(persistent);
+        Run run = RunPlayer(persistent.string());
+        if (!run.ok) {
+            state.SkipWithError("the player did not reach the game's first frame");
+            break;
+        }
+        state.SetIterationTime(run.ms / 1000.0);
+        frames += run.frames;
+        ms += run.ms;
+        peak = std::max(peak, double(run.peakKb));
+    }
+    std::filesystem::remove_all(persistent);
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    state.counters["ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+    state.counters["peak_rss_kb"] = peak;
+}
+BENCHMARK(BM_StartupToFirstGameFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

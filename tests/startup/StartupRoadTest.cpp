@@ -1,0 +1,231 @@
+// The whole start-up road over the packed sample content: the player's start scene, the asset
+// system over the packaged folder, the code assets, the game module and its template.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "core/Game.h"
+#include "core/startup/AOTAssetsSetting.h"
+#include "core/startup/AOTGame.h"
+#include "core/startup/MetadataAssemblyList.h"
+#include "engine/data/TypeRegistry.h"
+#include "player/Player.h"
+#include "tests/startup/StartupFixture.h"
+#include "tools/pack/Packer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSample = SAMPLE_PACKAGED_DIR;
+constexpr std::string_view kTakeOver = "SampleGame: the game has taken over the frame loop at frame ";
+
+class StartupRoad : public Testing::StartupTest {
+protected:
+    bool Start(const std::string& data) {
+        Player::Options options;
+        options.dataFolder = data;
+        options.persistentFolder = persistent.str();
+        options.headless = true;
+        return Player::Start(options);
+    }
+    // Frames until `done` holds; false when it does not within `limit` frames.
+    bool StepUntil(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Testing::StepFrame();
+        }
+        return done();
+    }
+    bool InfoStartsWith(std::string_view prefix) const {
+        for (const std::string& line : Info())
+            if (line.starts_with(prefix)) return true;
+        return false;
+    }
+    static std::vector<Engine::Node*> LauncherChildren() {
+        Engine::Node* launcher = Engine::Node::FindActive("Launcher");
+        return launcher != nullptr ? launcher->children() : std::vector<Engine::Node*>();
+    }
+    static AOT::AOTGame* Bootstrap() {
+        for (Engine::Node* child : LauncherChildren())
+            if (auto* game = child->GetComponent<AOT::AOTGame>()) return game;
+        return nullptr;
+    }
+    static std::vector<std::string> MetadataLines() {
+        std::vector<std::string> lines;
+        for (std::string_view name : AOT::MetadataAssemblyList) lines.push_back("Load metadata " + std::string(name) + ": OK");
+        return lines;
+    }
+};
+
+TEST_F(StartupRoad, RunsFromTheStartSceneIntoTheSampleGame) {
+    ASSERT_TRUE(Start(kSample));
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: playing sound"); })) << ::testing::PrintToString(Info());
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+
+    // Start-up lines, then the thirteen metadata loads in list order, then the game itself.
+    std::vector<std::string> info = Info();
+    auto at = [&](std::string_view text) { return std::find(info.begin(), info.end(), text) - info.begin(); };
+    ASSERT_LT(at("Init 开始"), at("Init 结束"));
+    ASSERT_LT(at("Init 结束"), at("Post Res Ver"));
+    const std::vector<std::string> metadata = MetadataLines();
+    auto first = std::search(info.begin(), info.end(), metadata.begin(), metadata.end());
+    ASSERT_NE(first, info.end()) << ::testing::PrintToString(info);
+    EXPECT_GT(first - info.begin(), at("Post Res Ver"));
+    ASSERT_NE(first + 13, info.end());
+    EXPECT_TRUE(first[13].starts_with(kTakeOver)) << first[13];
+    EXPECT_EQ(first[14], "SampleGame: 欢迎！这是第 1 次启动");
+
+    // The bootstrap node is gone; the game's template copy runs under the launcher.
+    EXPECT_EQ(Bootstrap(), nullptr);
+    std::vector<Engine::Node*> children = LauncherChildren();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->name(), "GGame");
+    Corvane::Game* current = Corvane::Game::Current();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(Engine::TypeRegistry::OfObject(*current)->Name(), "SampleGame");
+    EXPECT_EQ(current->node(), children[0]);
+
+    // Record "15" holds the language and the volumes, uncompressed, in the SQLite store.
+    Engine::KeyValueStore::CloseDefault();
+    Engine::KeyValueStore store((persistent.path() / Engine::KeyValueStore::FileName).string());
+    Engine::Json record = Engine::ParseJson(store.GetString("15"));
+    const Engine::Json& list = record["_pairs2"]["list"];
+    ASSERT_EQ(list.size(), 2u) << record.dump();
+    EXPECT_EQ(list[0]["Key"], "LocalizationPrefRecorder");
+    EXPECT_EQ(list[0]["Value"], R"({"language":"zh-cn"})");
+    EXPECT_EQ(list[1]["Key"], "AudioPrefAsset");
+    EXPECT_EQ(list[1]["Value"], R"({"pairs":{"list":[{"Key":1,"Value":0.8}]},"MainVolume":1.0})");
+}
+
+TEST_F(StartupRoad, PreparationStartsInTheFrameInWhichInitialisationCompletesAtOnce) {
+    for (bool initialisedBefore : {false, true}) {
+        SCOPED_TRACE(initialisedBefore);
+        Fresh();
+        if (initialisedBefore) {
+            Engine::Application::streamingAssetsPath(kSample);
+            LumoAsset::Assets::SetAssetsSetting(std::make_shared<AOT::AOTHelper::AOTAssetsSetting>());
+            auto init = LumoAsset::Assets::InitAsync();
+            ASSERT_TRUE(StepUntil([&] { return init->isDone(); }));
+            ASSERT_FALSE(init->isErr()) << init->error();
+        }
+        ASSERT_TRUE(Start(kSample));
+        AOT::AOTGame* game = Bootstrap();
+        ASSERT_NE(game, nullptr);
+        Testing::StepFrame();  // the start-up step's first run
+        ASSERT_NE(game->init, nullptr);
+        EXPECT_EQ(game->init->isDone(), initialisedBefore);
+        EXPECT_EQ(game->prepareOperation != nullptr, initialisedBefore);
+    }
+}
+
+// Content of code assets only, packed by our packer; `game` names the game assembly's entry
+// ("Raw", another kind, or none to leave it out).
+std::string PackCodeOnly(const fs::path& root, const std::string& game) {
+    const fs::path content = root / "content";
+    const std::string dir = std::string(AOT::AOTDefine::ASBDir) + "/";
+    Engine::Json bundles = Engine::Json::array();
+    auto add = [&](const std::string& path, std::span<const uint8_t> bytes, const std::string& kind) {
+        fs::create_directories((content / path).parent_path());
+        std::ofstream(content / path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        Engine::Json asset = {{"path", path}, {"type", kind}, {"tags", Engine::Json::array({"HotAssembly"})}};
+        bundles.push_back({{"name", "b" + std::to_string(bundles.size())}, {"raw", kind == "Raw"},
+                           {"assets", Engine::Json::array({asset})}});
+    };
+    for (std::string_view name : AOT::MetadataAssemblyList) {
+        const uint8_t payload[] = {1, 2, 3};
+        add(dir + std::string(name) + ".bytes", Engine::EncodeMetadata(name, payload), "Raw");
+    }
+    const std::string code = "not a module";
+    if (!game.empty()) add(dir + std::string(AOT::GameAssemblyFile), {(const uint8_t*)code.data(), code.size()}, game);
+    Engine::Json description = {{"version", "1.0.0"},
+                                {"packages", Engine::Json::array({{{"name", "base"}, {"bundles", bundles}}})}};
+    std::ofstream(content / "content.json") << description.dump();
+
+    CorvanePack::PackOptions options;
+    options.contentFolder = content.string();
+    options.serverFolder = (root / "server").string();
+    options.packagedFolder = (root / "packaged").string();
+    CorvanePack::Pack(options);
+    fs::copy_file(START_SCENE_PATH, root / "packaged" / Player::StartSceneFile);
+    return options.packagedFolder;
+}
+
+TEST_F(StartupRoad, ACodeAssetThatIsMissingOrNotRawStopsTheStartUp) {
+    const std::string expected = "Start-up stopped: a code asset is missing or not raw: Assets/Project/HotAssembly/GameScripts.dll.bytes";
+    for (std::string game : {"", "TextFile"}) {
+        SCOPED_TRACE(game);
+        Fresh();
+        Testing::TempFolder root("startup-content");
+        ASSERT_TRUE(Start(PackCodeOnly(root.path(), game)));
+        ASSERT_TRUE(StepUntil([&] { return !Errors().empty(); })) << ::testing::PrintToString(Info());
+        EXPECT_EQ(Errors(), std::vector<std::string>{expected});
+        // The metadata loads ran; no game was instantiated and the bootstrap stays.
+        std::vector<std::string> info = Info();
+        const std::vector<std::string> metadata = MetadataLines();
+        EXPECT_NE(std::search(info.begin(), info.end(), metadata.begin(), metadata.end()), info.end());
+        Testing::StepFrames(5);
+        EXPECT_NE(Bootstrap(), nullptr);
+        EXPECT_EQ(Corvane::Game::Current(), Bootstrap());
+        EXPECT_EQ(LauncherChildren().size(), 1u);
+    }
+}
+
+TEST_F(StartupRoad, TamperedCodeIsNeverLoaded) {
+    Testing::TempFolder copy("startup-tampered");
+    fs::copy(kSample, copy.path(), fs::copy_options::recursive);
+    const fs::path code = copy.path() / "Android" / "hot_gamescripts_dll_bytes.bytes";
+    {
+        std::fstream file(code, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(100);
+        file.put('\x5a');
+    }
+    ASSERT_TRUE(Start(copy.str()));
+    ASSERT_TRUE(StepUntil([&] {
+        for (const std::string& e : Errors())
+            if (e.starts_with("Start-up stopped: the code assets were not prepared: ")) return true;
+        return false;
+    })) << ::testing::PrintToString(Errors());
+    EXPECT_FALSE(InfoStartsWith("Load metadata "));
+    EXPECT_FALSE(Engine::IsMetadataLoaded("AOT.dll"));
+    EXPECT_NE(Bootstrap(), nullptr);
+}
+
+TEST(Player, RunsTheSampleHeadlessForABoundedNumberOfFrames) {
+    Testing::TempFolder persistent("player-persistent");
+    const std::string command = std::string(PLAYER_PATH) + " --data " + kSample + " --persistent " + persistent.str() +
+                                " --frames 90 --headless 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    const size_t lastMetadata = output.find("Load metadata CoreRuntime.dll: OK\n");
+    ASSERT_NE(lastMetadata, std::string::npos) << output;
+    EXPECT_GT(output.find(std::string(kTakeOver)), lastMetadata) << output;
+    EXPECT_NE(output.find("SampleGame: 第 3 帧"), std::string::npos) << output;
+}
+
+TEST(Player, RefusesBadArguments) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--frames", "-1"}, {"--frames"}, {"--target", ""}, {"--fast"}}) {
+        std::string error;
+        EXPECT_FALSE(Player::ParseOptions(args, error)) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+    std::string error;
+    std::optional<Player::Options> options =
+        Player::ParseOptions({"--data", "d", "--persistent", "p", "--target", "iOS", "--frames", "7", "--headless"}, error);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->dataFolder, "d");
+    EXPECT_EQ(options->persistentFolder, "p");
+    EXPECT_EQ(options->buildTarget, "iOS");
+    EXPECT_EQ(options->frames, 7);
+    EXPECT_TRUE(options->headless);
+}
+
+}  // namespace
