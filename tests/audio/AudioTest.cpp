@@ -105,7 +105,6 @@ TEST_F(AudioTest, LoadedClipStartsWithinPlayOtherwiseAfterItsLoad) {
     Audio::Play(1);
     EXPECT_FALSE(Source("0_0")->isPlaying());  // loading
     StepFrame();                                 // the bundle load completes in this frame's pump
-    StepFrame();
     EXPECT_TRUE(Source("0_0")->isPlaying());
     EXPECT_TRUE(Source("0_0")->loop());
 
