@@ -8,6 +8,8 @@ namespace LumoAsset {
 AssetHandle::AssetHandle(AssetLoadArgs loadArgs, std::shared_ptr<Bundle> bundle)
     : _loadArgs(std::move(loadArgs)), _bundle(std::move(bundle)) {}
 
+AssetHandle::~AssetHandle() = default;
+
 void AssetHandle::OnLoad() {
     AssetsLoop* loop = AssetsLoop::instance();
     if (loop != nullptr && loop->isBusy()) {

@@ -16,6 +16,7 @@ class Bundle;
 class AssetHandle : public AssetOperation {
 public:
     AssetHandle(AssetLoadArgs loadArgs, std::shared_ptr<Bundle> bundle);
+    ~AssetHandle() override;  // out of line: the type's tables live in the library
 
     // The bundle the asset lives in, retained for it by the registry; none when the manifest
     // does not know the bundle (the handle then completes with an error).

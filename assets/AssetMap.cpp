@@ -35,7 +35,7 @@ bool AssetMap::Retain(const std::shared_ptr<AssetHandle>& handle) {
     return true;
 }
 
-void AssetMap::Release(const std::string& path) {
+void AssetMap::Release(std::string_view path) {
     std::shared_ptr<AssetHandle> handle = Find(path);
     if (handle == nullptr) return;
     ReleaseRef(*handle);

@@ -16,7 +16,7 @@ class AssetMap : public NameMap<AssetHandle, AssetLoadArgs> {
 public:
     std::shared_ptr<AssetHandle> LoadAsset(std::shared_ptr<AssetData> data, bool async, std::string type, bool sub);
     // One reference less on the handle (unloaded at 0), then on its bundle.
-    void Release(const std::string& path) override;
+    void Release(std::string_view path) override;
     // One more reference on a registered handle (and its bundle), as a load of its path gives;
     // false for a handle the map no longer holds.
     bool Retain(const std::shared_ptr<AssetHandle>& handle);

@@ -80,7 +80,7 @@ std::shared_ptr<AssetHandle> AssetsInternal::LoadAsset(std::string_view path, bo
 
 bool AssetsInternal::RetainAsset(const std::shared_ptr<AssetHandle>& handle) { return assets().Retain(handle); }
 
-void AssetsInternal::Release(std::string_view assetPath) { assets().Release(std::string(assetPath)); }
+void AssetsInternal::Release(std::string_view assetPath) { assets().Release(assetPath); }
 void AssetsInternal::UnloadBundles() { bundles().UnloadBundles(); }
 int32_t AssetsInternal::GetLoadedBundleCount() { return bundles().GetCount(); }
 std::vector<std::string> AssetsInternal::GetLoadedBundleNames() { return bundles().GetKeys(); }

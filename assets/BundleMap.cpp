@@ -45,7 +45,7 @@ void BundleMap::BeforeLoad(bool create, BundleLoadArgs& args) {
 
 std::shared_ptr<Bundle> BundleMap::CreateNew(BundleLoadArgs& args) { return AssetsInternal::CreateBundle(args); }
 
-void BundleMap::Release(const std::string& uid) {
+void BundleMap::Release(std::string_view uid) {
     std::shared_ptr<Bundle> bundle = Find(uid);
     if (bundle == nullptr) return;
     std::vector<std::string> deps;

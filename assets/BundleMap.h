@@ -22,7 +22,7 @@ public:
     // "Not Found Bundle: " logged, for a new name that the manifest lacks.
     std::shared_ptr<Bundle> LoadBundle(std::string_view bundleName, bool async);
     // One reference less, unloaded at 0 when auto-unload is on, then each dependency released.
-    void Release(const std::string& uid) override;
+    void Release(std::string_view uid) override;
     // With auto-unload off: unloads every bundle at 0, in the order they were made.
     void UnloadBundles();
     void Reset();  // tests
@@ -30,7 +30,9 @@ public:
 protected:
     void BeforeLoad(bool create, BundleLoadArgs& args) override;
     std::shared_ptr<Bundle> CreateNew(BundleLoadArgs& args) override;
-    void OnRealUnload(const std::string& uid) override { dependencies_.erase(uid); }
+    void OnRealUnload(std::string_view uid) override {
+        if (auto it = dependencies_.find(uid); it != dependencies_.end()) dependencies_.erase(it);
+    }
 
 private:
     StringMap<std::vector<std::string>> dependencies_;  // per bundle: what its references retain

@@ -61,23 +61,24 @@ public:
     }
 
     // Unloads and drops the entry of `uid` (which must exist) when nothing references it.
-    void TryRealUnload(const std::string& uid) {
+    void TryRealUnload(std::string_view uid) {
         auto it = map.find(uid);
         if (it == map.end() || it->second.entry->refCount() != 0) return;
         std::shared_ptr<T> entry = it->second.entry;  // alive through the unload
         entry->UnLoad();
-        map.erase(uid);
+        it = map.find(uid);  // the unload may have changed the map
+        if (it != map.end() && it->second.entry == entry) map.erase(it);
         OnRealUnload(uid);
     }
 
-    virtual void Release(const std::string& uid) = 0;
+    virtual void Release(std::string_view uid) = 0;
     void Clear() { map.clear(); }  // tests: forget every entry without unloading
 
 protected:
     virtual std::shared_ptr<T> CreateNew(TArg& args) = 0;
     virtual void BeforeLoad(bool create, TArg& args) {}
     virtual void OnRetain(const std::shared_ptr<T>& asset, bool old) { RetainRef(asset); }
-    virtual void OnRealUnload(const std::string& uid) {}
+    virtual void OnRealUnload(std::string_view uid) {}
 
 private:
     struct Slot {
