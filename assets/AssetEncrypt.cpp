@@ -78,6 +78,8 @@ std::vector<uint8_t> OffsetAssetStreamEncrypt::Encode(std::string_view name, std
 
 std::vector<uint8_t> OffsetAssetStreamEncrypt::Decode(std::string_view name, std::vector<uint8_t> buffer) {
     const size_t offset = size_t(std::max(GetOffset(name), 0));
+    // A file shorter than its prefix holds no bundle at all.
+    if (buffer.size() < offset) throw std::length_error("Scrambled bundle shorter than its prefix");
     if (offset > 0 && offset < buffer.size())
         std::memmove(buffer.data(), buffer.data() + offset, buffer.size() - offset);
     return buffer;

@@ -104,7 +104,11 @@ void Bundle::Mode::LoadFromBytes(std::shared_ptr<Operation> op) {
 
 void Bundle::Mode::Unscramble(size_t length) {
     std::vector<uint8_t>& buf = pooledSize_ != 0 ? buff_release : fileBytes_;
-    buf = bundle.encrypt->Decode(bundle.bundleName, std::move(buf));
+    try {
+        buf = bundle.encrypt->Decode(bundle.bundleName, std::move(buf));
+    } catch (const std::length_error& e) {
+        return Fail(e.what() + std::string(": ") + bundle.bundleName);
+    }
     size_t plain = std::min(length, buf.size());
     // The offset decode leaves the prefix's worth of old bytes at the end: not part of the bundle.
     if (OffsetAssetStreamEncrypt* offset = AsOffset(bundle.encrypt)) {

@@ -54,8 +54,9 @@ TEST_F(StreamScramblers, OffsetPrefixesTheNameAndShiftsBack) {
     // Non-ASCII names use the low 8 bits of each 16-bit code unit (U+4E2D -> 0x2D).
     EXPECT_EQ(offset.Encode("\xE4\xB8\xAD", {})[0], 0x2D);
     EXPECT_THROW(offset.Encode("", plain), std::invalid_argument);
-    // Shorter than its prefix: nothing to shift.
-    EXPECT_EQ(offset.Decode("ab", Bytes({1, 2, 3})), Bytes({1, 2, 3}));
+    // Shorter than its prefix: no bundle in it.
+    EXPECT_THROW(offset.Decode("ab", Bytes({1, 2, 3})), std::length_error);
+    EXPECT_EQ(offset.Decode("ab", std::vector<uint8_t>(8, 7)), std::vector<uint8_t>(8, 7));
 }
 
 TEST_F(StreamScramblers, NoneHandsBackTheSameStorage) {
