@@ -70,6 +70,11 @@ void AOTGame::Startup() {
     BindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));
 }
 
+void AOTGame::OnDisable() {
+    UnBindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));
+    Game::OnDisable();
+}
+
 void AOTGame::EnterGameUpdate() {
     if (!init) init = Assets::InitAsync("", false, false, {});
     if (!init->isDone()) return;

@@ -40,6 +40,8 @@ public:
 protected:
     void Init() override;
     void Startup() override;
+    // Also unbinds the start-up step, so a bootstrap destroyed part-way is never called again.
+    void OnDisable() override;
 
 private:
     void EnterGameUpdate();

@@ -90,7 +90,7 @@ TEST_F(AOTGameInit, PublishesTheConfigurationAndWiresLocalization) {
 
     // The authored assets outlive the bootstrap node, as the rest of the process relies on them.
     Engine::Object::Destroy(game->node());
-    Testing::StepFrame();
+    Testing::StepFrames(2);
     EXPECT_NE(AOT::AOTDefine::G.Get(), nullptr);
     EXPECT_EQ(LumoLocalization::Localization::GetLocalization("k"), "v");
 }

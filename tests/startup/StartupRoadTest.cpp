@@ -120,6 +120,14 @@ TEST_F(StartupRoad, PreparationStartsInTheFrameInWhichInitialisationCompletesAtO
         ASSERT_NE(game->init, nullptr);
         EXPECT_EQ(game->init->isDone(), initialisedBefore);
         EXPECT_EQ(game->prepareOperation != nullptr, initialisedBefore);
+
+        // Stopped part-way, the bootstrap is never called again; its loads finish and go.
+        auto init = game->init;
+        auto prepare = game->prepareOperation;
+        Engine::Object::Destroy(game->node());
+        ASSERT_TRUE(StepUntil([&] { return init->isDone() && (!prepare || prepare->isDone()); }));
+        if (prepare) prepare->Release();
+        EXPECT_FALSE(InfoStartsWith("Load metadata "));
     }
 }
 
