@@ -44,6 +44,10 @@ const LumoAsset::RawObject* CodeAsset(LumoAsset::AssetsGroupOperation& operation
 }  // namespace
 
 void AOTGame::Init() {
+    if (!set) {
+        Console::Error("Start-up stopped: the start-up configuration is missing");
+        return;
+    }
     AOTDefine::G = set.ref();
     const AOTDefine& g = *AOTDefine::G;
     Engine::Time::targetFrameRate(60);
@@ -65,6 +69,7 @@ void AOTGame::Init() {
 }
 
 void AOTGame::Startup() {
+    if (!AOTDefine::G) return;  // Init found no configuration
     Log::L("Post Res Ver");
     Assets::SetAssetsSetting(std::make_shared<AOTHelper::AOTAssetsSetting>());
     BindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));

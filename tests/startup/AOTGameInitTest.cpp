@@ -121,4 +121,14 @@ TEST_F(AOTGameInit, ABadInlineAssetLeavesNothingBehind) {
     EXPECT_EQ(AOT::AOTDefine::G.Get(), nullptr);
 }
 
+TEST_F(AOTGameInit, WithoutAConfigurationTheStartUpStopsWithAnError) {
+    Engine::Scene::Parse(R"({"roots": [{"id": 1, "name": "AOTGame", "components": [{"id": 2, "type": "AOTGame"}]}]})")
+        ->Load();
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Start-up stopped: the start-up configuration is missing"});
+    Testing::StepFrames(2);
+    EXPECT_EQ(AOT::AOTDefine::G.Get(), nullptr);
+    EXPECT_FALSE(Has(ConsoleChannel::Info, "Post Res Ver"));
+    EXPECT_EQ(LumoAsset::AssetsInternal::GetSetting(), nullptr);
+}
+
 }  // namespace
