@@ -147,11 +147,24 @@ protected:
         setting->base = packaged.str();
     }
     void TearDown() override {
+        Settle();
         ResetAll();
         Engine::AssetBundle::Reset();
         Testing::EngineTest::TearDown();
     }
 
+    // Lets every handle and bundle still in the registry finish, so a test ends with nothing in flight.
+    static void Settle() {
+        auto done = [] {
+            for (const std::string& k : LumoAsset::AssetsInternal::assets().GetKeys())
+                if (!LumoAsset::AssetsInternal::assets().Find(k)->isDone()) return false;
+            for (const std::string& k : LumoAsset::AssetsInternal::bundles().GetKeys())
+                if (!LumoAsset::AssetsInternal::bundles().Find(k)->isDone()) return false;
+            return true;
+        };
+        RunUntil(done, std::chrono::seconds(5));
+        Testing::StepFrames(2);
+    }
     void Pack() {
         CorvanePack::PackOptions o;
         o.contentFolder = content.str();
