@@ -48,8 +48,9 @@ public:
     class AssetContext : public Corvane::AudioEx::IAudioAssetContext {
     public:
         std::shared_ptr<LumoAsset::Asset> asset;  // none until Load
+        bool loaded = false;                      // Load has run
 
-        bool isDone() const override;  // asset set and its load done
+        bool isDone() const override;  // the load done, or Load found no asset
         void Load(const std::string& path) override;  // an asynchronous plain load
         Engine::AudioClip* GetClip() override;  // none while loading, or when the asset is no clip
         void Release(const std::string& path) override;  // releases by path; asset keeps its value

@@ -5,9 +5,14 @@ namespace AOT {
 
 using Context = AOTHelper::AOTLocalizationAudioPrefRecorder::AssetContext;
 
-bool Context::isDone() const { return asset != nullptr && asset->isDone(); }
+// A path the asset system lacks gives no handle: done at once, with no clip, so the player
+// that waits for it ends instead of loading for ever.
+bool Context::isDone() const { return asset != nullptr ? asset->isDone() : loaded; }
 
-void Context::Load(const std::string& path) { asset = LumoAsset::Assets::LoadAssetAsync(path); }
+void Context::Load(const std::string& path) {
+    asset = LumoAsset::Assets::LoadAssetAsync(path);
+    loaded = true;
+}
 
 Engine::AudioClip* Context::GetClip() { return asset != nullptr ? asset->GetAsset<Engine::AudioClip>() : nullptr; }
 

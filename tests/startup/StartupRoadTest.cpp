@@ -11,6 +11,7 @@
 #include "core/Game.h"
 #include "core/startup/AOTAssetsSetting.h"
 #include "core/startup/AOTGame.h"
+#include "core/startup/AOTPrefRecorder.h"
 #include "core/startup/MetadataAssemblyList.h"
 #include "engine/data/TypeRegistry.h"
 #include "player/Player.h"
@@ -100,6 +101,17 @@ TEST_F(StartupRoad, RunsFromTheStartSceneIntoTheSampleGame) {
     EXPECT_EQ(list[0]["Value"], R"({"language":"zh-cn"})");
     EXPECT_EQ(list[1]["Key"], "AudioPrefAsset");
     EXPECT_EQ(list[1]["Value"], R"({"pairs":{"list":[{"Key":1,"Value":0.8}]},"MainVolume":1.0})");
+}
+
+TEST_F(StartupRoad, AClipPathTheAssetSystemLacksIsDoneAtOnceWithNoClip) {
+    ASSERT_TRUE(Start(kSample));
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: playing sound"); }));
+    AOT::AOTHelper::AOTLocalizationAudioPrefRecorder recorder;
+    std::shared_ptr<Corvane::AudioEx::IAudioAssetContext> context = recorder.CreateContext("x");
+    EXPECT_FALSE(context->isDone());
+    context->Load("Assets/Project/Nowhere/none.wav");
+    EXPECT_TRUE(context->isDone());
+    EXPECT_EQ(context->GetClip(), nullptr);
 }
 
 TEST_F(StartupRoad, PreparationStartsInTheFrameInWhichInitialisationCompletesAtOnce) {
