@@ -96,7 +96,11 @@ void Bundle::Mode::LoadFromBytes(std::shared_ptr<Operation> op) {
             !AssetsInternal::GetBundleAlwaysFromWebRequest() && !bundle._path.empty()) {
             std::shared_ptr<Operation> write =
                 AssetsHelper::WriteFile(std::span<const uint8_t>(*buf), bundle._path, 0, int64_t(length));
-            return Await(write, [this, length] { Unscramble(length); });
+            saving_ = write;
+            return Await(write, [this, length] {
+                saving_.reset();
+                Unscramble(length);
+            });
         }
         Unscramble(length);
     });
@@ -144,11 +148,18 @@ void Bundle::Mode::UnLoad() {
     raw_.reset();
     fileBytes_ = {};
     if (pooledSize_ != 0) {
-        buff_release.resize(pooledSize_);
-        AssetsHelper::RecycleByteArray(std::move(buff_release));
+        buff_release.resize(pooledSize_);  // within its capacity: the data stays where it is
+        if (saving_ && !saving_->isDone()) {
+            // The write still reads the array: it goes back to the pool once the file is written.
+            auto kept = std::make_shared<std::vector<uint8_t>>(std::move(buff_release));
+            saving_->AddCompleted([kept](Operation&) { AssetsHelper::RecycleByteArray(std::move(*kept)); });
+        } else {
+            AssetsHelper::RecycleByteArray(std::move(buff_release));
+        }
         buff_release = {};
         pooledSize_ = 0;
     }
+    saving_.reset();
 }
 
 // ---- from the local file

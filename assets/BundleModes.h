@@ -56,6 +56,7 @@ private:
     std::vector<uint8_t> fileBytes_;  // bytes of a file read
     std::optional<RawObject> raw_;
     std::shared_ptr<Operation> waiting_;
+    std::shared_ptr<Operation> saving_;  // the write of the downloaded bytes while it reads buff_release
     Operation::HandlerId waitingId_ = 0;
     Engine::Ref<Engine::AssetBundle> pending_;  // loaded, waiting for the dependencies
 };

@@ -257,6 +257,34 @@ TEST_F(BundleTest, UnloadingWhileLoadingLeavesNothingBehind) {
     EXPECT_EQ(Text(*again), "held text");
 }
 
+// A save larger than one write chunk spans updates; unloading meanwhile must not let the pooled
+// buffer be zeroed or handed out under the write.
+TEST_F(BundleTest, UnloadingDuringASaveStillSavesTheWholeStoredFile) {
+    setting->alwaysWeb = false;
+    setting->caches = true;
+    BuiltBundle built = BuildBundle("big", 1, Payload(3 << 20));
+    server.Serve("/big", built.storedText());
+    auto b = Load(built, false);
+    ASSERT_TRUE(RunUntil([&] { return DownLoaderSystem::count() == 0; }));
+    ASSERT_FALSE(b->isDone());  // the save is under way
+    b->UnLoad();
+    // The recycled array, if any, taken by someone else and overwritten.
+    std::vector<uint8_t> other = AssetsHelper::AllocateByteArray(int64_t(built.stored.size()));
+    std::fill(other.begin(), other.end(), uint8_t(0xEE));
+    RunFrames(10);
+
+    Engine::ReadResult saved = Engine::Files::ReadAll(LocalPath("big"));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved.bytes == built.stored);
+    EXPECT_FALSE(b->isDone());
+
+    auto again = Load(built, false);
+    EXPECT_EQ(again->type, LoadType::FromFile);
+    ASSERT_TRUE(RunUntil([&] { return again->isDone(); }));
+    EXPECT_FALSE(again->isErr()) << again->error();
+    EXPECT_EQ(server.Hits("/big"), 1);
+}
+
 TEST_F(BundleTest, ABundleNameNeverMakesAPathOutsideTheLocalFolder) {
     setting->alwaysWeb = false;
     setting->caches = true;
