@@ -4,15 +4,14 @@
 // Heap allocations per operation are reported as "allocs/op".
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
 #include "assets/AssetRequest.h"
 #include "assets/Assets.h"
 #include "assets/AssetsHelper.h"
@@ -24,20 +23,6 @@
 #include "engine/core/Host.h"
 #include "engine/core/Time.h"
 #include "tools/pack/Packer.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -138,7 +123,7 @@ void BM_SyncLoadNewPathFromWarmBundle(benchmark::State& state) {
     auto warm = Assets::LoadAsset(paths[0]);  // holds the bundle
     if (!warm->isDone()) std::abort();
     size_t i = 1;
-    long long before = allocations;
+    long long before = Bench::Allocations();
     for (auto _ : state) {
         auto h = Assets::LoadAsset(paths[i]);
         benchmark::DoNotOptimize(h->value());
@@ -148,7 +133,7 @@ void BM_SyncLoadNewPathFromWarmBundle(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["allocs/op (with release)"] =
-        benchmark::Counter(double(allocations - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(Bench::Allocations() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SyncLoadNewPathFromWarmBundle);
 
@@ -156,13 +141,13 @@ void BM_ReloadHeldPath(benchmark::State& state) {
     Start((Packed().root / "packaged").string(), true);
     const std::string path = TextPath(7);
     auto held = Assets::LoadAsset(path);
-    long long before = allocations;
+    long long before = Bench::Allocations();
     for (auto _ : state) {
         auto again = Assets::LoadAsset(path);
         benchmark::DoNotOptimize(again.get());
         Assets::Release(path);
     }
-    state.counters["allocs/op"] = benchmark::Counter(double(allocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/op"] = benchmark::Counter(double(Bench::Allocations() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ReloadHeldPath);
 

@@ -3,29 +3,18 @@
 // operation (none expected on either path once warm).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
 #include "audio/Audio.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Host.h"
 #include "engine/core/Time.h"
 #include "tests/engine/audio/EncodedSound.h"
-
-static std::atomic<int64_t> allocations{0};
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -90,9 +79,9 @@ void BM_WarmPlay(benchmark::State& state) {
     AudioScene::Frame();
     int64_t allocs = 0, ops = 0;
     for (auto _ : state) {
-        const int64_t before = allocations.load();
+        const int64_t before = Bench::Allocations();
         Audio::Play(1);
-        allocs += allocations.load() - before;
+        allocs += Bench::Allocations() - before;
         ++ops;
         state.PauseTiming();
         Audio::Stop(1, true);
@@ -108,13 +97,13 @@ void BM_Update64Players(benchmark::State& state) {
     AudioScene scene(64);
     for (int i = 1; i <= 64; ++i) Audio::Play(i);
     AudioScene::Frame();
-    const int64_t before = allocations.load();
+    const int64_t before = Bench::Allocations();
     int64_t ops = 0;
     for (auto _ : state) {
         AudioScene::Frame();
         ++ops;
     }
-    state.counters["allocs/op"] = double(allocations.load() - before) / double(ops ? ops : 1);
+    state.counters["allocs/op"] = double(Bench::Allocations() - before) / double(ops ? ops : 1);
     state.SetItemsProcessed(ops);
 }
 BENCHMARK(BM_Update64Players);

@@ -2,14 +2,12 @@
 // preference saves, with heap allocations per operation ("allocs/op").
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
 #include "core/Events.h"
 #include "core/Launcher.h"
 #include "core/Modules.h"
@@ -19,21 +17,6 @@
 #include "engine/core/Time.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/io/KeyValueStore.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-// The replaced operators pair malloc with free; GCC sees the inlined free against a builtin new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace Bench {
 
@@ -52,10 +35,10 @@ using namespace Corvane;
 template <class F>
 void Measure(benchmark::State& state, F&& op) {
     op();  // warm up: first-use growth is not steady state
-    long long before = allocations.load();
+    long long before = Bench::Allocations();
     for (auto _ : state) op();
     state.counters["allocs/op"] =
-        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+        benchmark::Counter(double(Bench::Allocations() - before) / double(state.iterations()));
 }
 
 struct Counter {

@@ -1,18 +1,14 @@
 // Host::Frame with 1,000 updating components: time per frame and heap allocations
 // per frame once the loop has warmed up (target: none).
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/common/AllocationCounter.h"
 #include "engine/core/Host.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 struct Spinner : Engine::Component {
     float angle = 0;
@@ -32,14 +28,14 @@ void BM_HostFrame(benchmark::State& state) {
         Engine::Host::Frame();
     }
 
-    long before = allocations.load();
+    long before = Bench::Allocations();
     long frames = 0;
     for (auto _ : state) {
         Engine::Time::AdvanceClock(0.02);  // one fixed step per frame
         Engine::Host::Frame();
         ++frames;
     }
-    state.counters["allocs/frame"] = double(allocations.load() - before) / double(frames);
+    state.counters["allocs/frame"] = double(Bench::Allocations() - before) / double(frames);
     benchmark::DoNotOptimize(pumpCalls);
     Engine::Host::Reset();
 }
@@ -47,10 +43,3 @@ BENCHMARK(BM_HostFrame);
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -3,25 +3,13 @@
 // operation (the lookups return a new text; the switch allocates nothing).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
 #include "localization/Localization.h"
-
-static std::atomic<int64_t> allocations{0};
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -58,14 +46,14 @@ struct TextTable {
 };
 
 void Report(benchmark::State& state, int64_t before, int64_t ops) {
-    state.counters["allocs/op"] = double(allocations.load() - before) / double(ops ? ops : 1);
+    state.counters["allocs/op"] = double(Bench::Allocations() - before) / double(ops ? ops : 1);
     state.SetItemsProcessed(ops);
 }
 
 void BM_TextLookup(benchmark::State& state) {
     TextTable text;
     const std::string key = "ui.menu.label.500";
-    const int64_t before = allocations.load();
+    const int64_t before = Bench::Allocations();
     int64_t ops = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(Localization::GetLocalization(key));
@@ -79,7 +67,7 @@ void BM_TextLookupWithArgument(benchmark::State& state) {
     TextTable text;
     const std::string key = "ui.menu.label.500";
     const FormatArg args[] = {42};
-    const int64_t before = allocations.load();
+    const int64_t before = Bench::Allocations();
     int64_t ops = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(Localization::GetLocalization(key, args));
@@ -95,7 +83,7 @@ void BM_LanguageSwitch10000(benchmark::State& state) {
     for (Counter& b : behaviors) Localization::AddBehavior(&b);
     const std::string languages[] = {"fr", "en"};
     Localization::SetLocalizationType(languages[0]);  // warm-up
-    const int64_t before = allocations.load();
+    const int64_t before = Bench::Allocations();
     int64_t ops = 0;
     for (auto _ : state) {
         Localization::SetLocalizationType(languages[++ops % 2]);

@@ -3,30 +3,13 @@
 // allocations per operation ("allocs/op"; lookups should make none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
 #include "assets/AssetsHelper.h"
 #include "assets/ManifestData.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-// The replaced operators pair malloc with free; GCC sees the inlined free against a builtin new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -94,12 +77,12 @@ void Lookups(benchmark::State& state, F&& lookup) {
     ManifestData m = DecodeMerged();
     m.Prepare(true, FileNameSearchType::FileNameWithoutExtension);
     size_t i = 0;
-    const long long before = allocations.load();
+    const long long before = Bench::Allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(lookup(m, i));
         i = (i * 7919 + 1) % kAssets;
     }
-    state.counters["allocs/op"] = benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+    state.counters["allocs/op"] = benchmark::Counter(double(Bench::Allocations() - before) / double(state.iterations()));
 }
 
 void BM_ManifestDecode(benchmark::State& state) {
@@ -107,9 +90,9 @@ void BM_ManifestDecode(benchmark::State& state) {
     for (const auto& p : Data().packages) bytes += p.size();
     long long allocs = 0;
     for (auto _ : state) {
-        const long long before = allocations.load();
+        const long long before = Bench::Allocations();
         auto m = std::make_unique<ManifestData>(DecodeMerged());
-        allocs += allocations.load() - before;
+        allocs += Bench::Allocations() - before;
         benchmark::DoNotOptimize(m->assets.data());
         state.PauseTiming();
         m.reset();
@@ -128,9 +111,9 @@ void BM_ManifestPrepare(benchmark::State& state) {
         state.PauseTiming();
         auto m = std::make_unique<ManifestData>(DecodeMerged());
         state.ResumeTiming();
-        const long long before = allocations.load();
+        const long long before = Bench::Allocations();
         m->Prepare(true, FileNameSearchType::FileNameWithoutExtension);
-        allocs += allocations.load() - before;
+        allocs += Bench::Allocations() - before;
         state.PauseTiming();
         m.reset();
         state.ResumeTiming();

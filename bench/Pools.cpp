@@ -3,27 +3,15 @@
 // warm-up round (none expected: reuse only moves a reference through the idle ring).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
 #include "core/ObjectPool.h"
 #include "engine/pool/Pool.h"
 
-static std::atomic<int64_t> allocations{0};
-
 // Kept out of line: inlined into one call site, g++ mistakes the malloc/free pair for a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace {
 
 struct PackageTag;
@@ -50,13 +38,13 @@ void GetSetCycle(benchmark::State& state) {
         out.clear();
     };
     round();  // warm-up: creates the objects and grows the idle ring
-    const int64_t before = allocations.load();
+    const int64_t before = Bench::Allocations();
     int64_t ops = 0;
     for (auto _ : state) {
         round();
         ops += Out * 2;
     }
-    state.counters["allocs/op"] = double(allocations.load() - before) / double(ops ? ops : 1);
+    state.counters["allocs/op"] = double(Bench::Allocations() - before) / double(ops ? ops : 1);
     state.SetItemsProcessed(ops);
 }
 
