@@ -1,6 +1,6 @@
 #include "assets/Operation.h"
 
-#include <algorithm>
+#include <atomic>
 
 #include "assets/AssetsHelper.h"
 #include "assets/AssetsLoop.h"
@@ -9,7 +9,7 @@ namespace LumoAsset {
 
 namespace {
 
-Operation::HandlerId nextHandlerId = 0;
+std::atomic<Operation::HandlerId> nextHandlerId{0};
 
 struct SharedOperations {
     std::shared_ptr<Operation> empty = std::make_shared<EmptyOperation>();
@@ -37,13 +37,13 @@ const std::shared_ptr<T>& Rearm(const std::shared_ptr<T>& op) {
 Operation::HandlerId Operation::AddCompleted(Handler handler) {
     if (!handler || _isDone) return 0;
     const HandlerId id = ++nextHandlerId;
-    handlers_.push_back(Entry{id, std::move(handler)});
+    handlers_.Add(std::make_shared<const Entry>(Entry{id, std::move(handler)}));
     return id;
 }
 
 void Operation::RemoveCompleted(HandlerId id) {
-    auto it = std::find_if(handlers_.begin(), handlers_.end(), [id](const Entry& e) { return e.id == id; });
-    if (it != handlers_.end()) handlers_.erase(it);
+    if (id == 0) return;
+    handlers_.RemoveLastIf([id](const std::shared_ptr<const Entry>& e) { return e->id == id; });
 }
 
 void Operation::InvokeComplete() {
@@ -51,14 +51,9 @@ void Operation::InvokeComplete() {
     const std::shared_ptr<Operation> keep = weak_from_this().lock();  // a handler may drop the last owner
     _isDone = true;
     ++completions_;
-    // Walk the handlers present now; the live list starts empty (reusing spare storage) for
-    // whatever a handler adds or re-arms meanwhile.
-    std::vector<Entry> walk = std::move(handlers_);
-    handlers_ = std::move(spare_);
-    handlers_.clear();
-    for (Entry& e : walk) e.fn(*this);
-    walk.clear();
-    if (spare_.capacity() < walk.capacity()) spare_ = std::move(walk);
+    // The handlers present now run once and are dropped with what they hold; a handler that
+    // re-arms the operation subscribes to the emptied list.
+    handlers_.Drain([this](const std::shared_ptr<const Entry>& e) { e->fn(*this); });
 }
 
 void Operation::SetErr(std::string err) {
@@ -67,7 +62,7 @@ void Operation::SetErr(std::string err) {
 }
 
 void Operation::ResetIsDone() {
-    handlers_.clear();
+    handlers_.Clear();
     _isDone = false;
 }
 

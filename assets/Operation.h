@@ -11,7 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "engine/core/HandlerList.h"
 
 namespace LumoAsset {
 
@@ -38,7 +39,7 @@ public:
     // Completions so far; an awaiter tells by it that a re-armed shared operation did complete.
     uint64_t completionCount() const { return completions_; }
 
-    // ---- completion event
+    // ---- completion event (adding and removing are lock-free)
     // A handler added after completion is never called, so it is not kept (the id is 0). The
     // handlers that were present when completion started all run, even if one removes another.
     HandlerId AddCompleted(Handler handler);
@@ -61,12 +62,12 @@ protected:
     Operation() = default;
 
 private:
+    // Shared, so that copying the list's array on each add copies a pointer, not the function.
     struct Entry {
         HandlerId id;
         Handler fn;
     };
-    std::vector<Entry> handlers_;
-    std::vector<Entry> spare_;  // storage reused between completions
+    Engine::HandlerList<std::shared_ptr<const Entry>> handlers_;
     std::string _err;
     uint64_t completions_ = 0;
     bool _isDone = false;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/AssetOperation.h"
@@ -105,6 +107,50 @@ TEST_F(Operations, AHandlerMayDropTheLastOwner) {
     raw->InvokeComplete();
     EXPECT_TRUE(after);
     EXPECT_EQ(owner, nullptr);
+}
+
+// What a handler holds goes with it: at once when it is removed, after its run at completion,
+// and when a reset drops it.
+TEST_F(Operations, HandlersReleaseWhatTheyHold) {
+    auto op = std::make_shared<Work>();
+    auto token = std::make_shared<int>(0);
+    int runs = 0;
+    const Operation::HandlerId removed = op->AddCompleted([token, &runs](Operation&) { runs += 100; });
+    op->AddCompleted([token, &runs](Operation&) { ++runs; });
+    EXPECT_EQ(token.use_count(), 3);
+    op->RemoveCompleted(removed);
+    EXPECT_EQ(token.use_count(), 2);
+    op->RemoveCompleted(removed);  // gone already
+    op->RemoveCompleted(0);
+    op->RemoveCompleted(removed + 1000);
+    EXPECT_EQ(token.use_count(), 2);
+    op->InvokeComplete();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(token.use_count(), 1);
+
+    op->ResetIsDone();
+    op->AddCompleted([token](Operation&) {});
+    op->ResetIsDone();
+    EXPECT_EQ(token.use_count(), 1);
+}
+
+// Subscribing and unsubscribing are lock-free: handlers added and removed by id from several
+// threads at once all land, each once, and ids stay unique.
+TEST_F(Operations, HandlersAddedAndRemovedFromSeveralThreads) {
+    constexpr int kThreads = 4, kEach = 200;
+    auto op = std::make_shared<Work>();
+    std::atomic<int> runs{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kEach; ++i) {
+                const Operation::HandlerId id = op->AddCompleted([&runs](Operation&) { ++runs; });
+                if (i % 2 == 1) op->RemoveCompleted(id);
+            }
+        });
+    for (auto& th : threads) th.join();
+    op->InvokeComplete();
+    EXPECT_EQ(runs, kThreads * kEach / 2);
 }
 
 TEST_F(Operations, EmptyIsAlwaysDone) {

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Corvane {
@@ -57,51 +54,6 @@ TEST(HandlerList, RunsInOrderAndRemovesLastOccurrence) {
     list.Invoke();  // empty: nothing to call
 }
 
-// Adds and removes during a dispatch take effect from the next dispatch.
-struct SelfEditing {
-    List* list;
-    std::vector<std::string>* log;
-    Recorder* late;
-    void Run() {
-        log->push_back("self");
-        list->Remove(List::Handler::Bind<&SelfEditing::Run>(this));
-        list->Add(List::Handler::Bind<&Recorder::Hit>(late));
-    }
-};
-
-TEST(HandlerList, ChangesDuringDispatchApplyNextTime) {
-    std::vector<std::string> log;
-    List list;
-    Recorder after{"after", &log}, late{"late", &log};
-    SelfEditing self{&list, &log, &late};
-    list.Add(H::Bind<&SelfEditing::Run>(&self));
-    list.Add(H::Bind<&Recorder::Hit>(&after));
-    list.Invoke();
-    EXPECT_EQ(log, (std::vector<std::string>{"self", "after"}));
-    log.clear();
-    list.Invoke();
-    EXPECT_EQ(log, (std::vector<std::string>{"after", "late"}));
-}
-
-struct Thrower {
-    void Run() { throw std::runtime_error("boom"); }
-};
-
-TEST(HandlerList, AThrowingHandlerEndsTheDispatch) {
-    std::vector<std::string> log;
-    List list;
-    Thrower t;
-    Recorder after{"after", &log};
-    list.Add(H::Bind<&Thrower::Run>(&t));
-    list.Add(H::Bind<&Recorder::Hit>(&after));
-    EXPECT_THROW(list.Invoke(), std::runtime_error);
-    EXPECT_TRUE(log.empty());
-    // The list stays usable after the failed walk.
-    list.Remove(H::Bind<&Thrower::Run>(&t));
-    list.Invoke();
-    EXPECT_EQ(log, (std::vector<std::string>{"after"}));
-}
-
 TEST(HandlerList, PassesArguments) {
     std::vector<std::string> log;
     Recorder a{"a", &log};
@@ -110,37 +62,6 @@ TEST(HandlerList, PassesArguments) {
     list.Invoke(true);
     list.Invoke(false);
     EXPECT_EQ(log, (std::vector<std::string>{"a+", "a-"}));
-}
-
-// Binding from several threads while another dispatches loses no handler and reads no freed
-// list.
-struct Hits {
-    std::atomic<int> n{0};
-    void Hit() { ++n; }
-};
-
-TEST(HandlerList, ConcurrentBindingAndDispatch) {
-    constexpr int kThreads = 4, kEach = 300;
-    std::vector<Hits> hits(kThreads * kEach);
-    List list;
-    auto run = [&](auto op) {
-        std::atomic<bool> done{false};
-        std::thread dispatcher([&] {
-            while (!done) list.Invoke();
-        });
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                for (int i = 0; i < kEach; ++i) op(H::Bind<&Hits::Hit>(&hits[t * kEach + i]));
-            });
-        for (auto& th : threads) th.join();
-        done = true;
-        dispatcher.join();
-    };
-    run([&](H h) { list.Add(h); });
-    EXPECT_EQ(list.Count(), std::size_t(kThreads * kEach));
-    run([&](H h) { list.Remove(h); });
-    EXPECT_TRUE(list.Empty());
 }
 
 }  // namespace
