@@ -257,6 +257,37 @@ TEST_F(BundleTest, UnloadingWhileLoadingLeavesNothingBehind) {
     EXPECT_EQ(Text(*again), "held text");
 }
 
+// Progress over a scripted backend whose running requests report 0.25: bytes count for the first
+// half and the open for the second; a platform bundle download is the whole of it.
+TEST_F(BundleTest, ProgressFollowsTheDownloadThenTheOpen) {
+    FakeBackend web;
+    DownLoaderSystem::SetBackend(&web);
+    setting->base = "fake";
+    BuiltBundle scrambled = BuildBundle("pbytes", 1, "bytes text");
+    BuiltBundle plain = BuildBundle("pplain", 0, "plain text");
+    auto bytes = Load(scrambled, false);
+    auto down = Load(plain, false);
+    EXPECT_FLOAT_EQ(bytes->progress(), 0.f);  // queued, no request yet
+    Testing::StepFrame();
+    EXPECT_FLOAT_EQ(bytes->progress(), 0.125f);
+    EXPECT_FLOAT_EQ(down->progress(), 0.25f);
+
+    web.Last("fake/pbytes")->Succeed(scrambled.storedText());
+    Testing::StepFrame();  // the bytes arrive and the open from memory is queued
+    ASSERT_FALSE(bytes->isDone());
+    EXPECT_FLOAT_EQ(bytes->progress(), 0.5f);
+    ASSERT_TRUE(RunUntil([&] { return bytes->isDone(); }));
+    EXPECT_FLOAT_EQ(bytes->progress(), 1.f);
+    EXPECT_EQ(Text(*bytes), "bytes text");
+
+    web.Last("fake/pplain")->bundle = Engine::AssetBundle::LoadFromMemory(plain.plain);
+    web.Last("fake/pplain")->Succeed();
+    Testing::StepFrame();
+    ASSERT_TRUE(down->isDone());
+    EXPECT_FLOAT_EQ(down->progress(), 1.f);
+    EXPECT_EQ(Text(*down), "plain text");
+}
+
 // A save larger than one write chunk spans updates; unloading meanwhile must not let the pooled
 // buffer be zeroed or handed out under the write.
 TEST_F(BundleTest, UnloadingDuringASaveStillSavesTheWholeStoredFile) {
