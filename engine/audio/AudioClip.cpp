@@ -11,7 +11,7 @@ namespace Engine {
 
 namespace {
 
-ObjectLoadResult LoadFromBundle(const std::string& name, std::vector<std::uint8_t>&& bytes) {
+ObjectLoadResult LoadFromBundle(const std::string& name, std::vector<std::uint8_t>&& bytes, const AssetResolver&) {
     AudioClipLoad load = AudioClip::Decode(name, bytes);
     return ObjectLoadResult{std::move(load.clip), std::move(load.error)};
 }

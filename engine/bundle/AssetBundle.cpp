@@ -80,7 +80,15 @@ Object* AssetBundleRequest::GetResult() const {
 // ---- loading a bundle --------------------------------------------------------------------
 
 AssetBundle::AssetBundle(std::unique_ptr<BundleReader> reader)
-    : Object(reader->Name()), reader_(std::move(reader)), loaded_(reader_->Entries().size()) {
+    : Object(reader->Name()),
+      reader_(std::move(reader)),
+      loaded_(reader_->Entries().size()),
+      loading_(reader_->Entries().size()) {
+  // By handle: a template instantiated after the bundle is gone finds nothing.
+  assets_ = [self = Ref<AssetBundle>(this)](std::string_view path, std::string_view type) -> Object* {
+    AssetBundle* bundle = self.Get();
+    return bundle != nullptr ? bundle->LoadAsset(path, type) : nullptr;
+  };
   g_loaded.push_back(this);
 }
 
@@ -145,6 +153,11 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromStreamAsync(Reada
 Object* AssetBundle::LoadEntry(uint32_t index) {
   if (Object* live = loaded_[index]; IsAlive(live)) return live;
   const BundleEntry& e = reader_->Entries()[index];
+  if (loading_[index]) {
+    // Objects naming each other in a ring: the one still being made reads as none.
+    Console::Error("Bundle '" + bundleName() + "': '" + e.name + "' is referenced while it is being loaded");
+    return nullptr;
+  }
   const ObjectLoader* loader = ObjectLoaders::Find(e.type);
   if (loader == nullptr) {
     Console::Error("Bundle '" + bundleName() + "': no loader for object type '" + e.type + "' of '" + e.name + "'");
@@ -155,7 +168,9 @@ Object* AssetBundle::LoadEntry(uint32_t index) {
     Console::Error("Bundle '" + bundleName() + "': cannot read '" + e.name + "'");
     return nullptr;
   }
-  ObjectLoadResult made = (*loader)(ObjectName(e), std::move(bytes));
+  loading_[index] = true;
+  ObjectLoadResult made = (*loader)(ObjectName(e), std::move(bytes), assets_);
+  loading_[index] = false;
   if (made.object == nullptr) {
     Console::Error("Bundle '" + bundleName() + "': cannot load '" + e.name + "': " + made.error);
     return nullptr;

@@ -19,6 +19,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/data/JsonCodec.h"
 #include "engine/data/Scene.h"
 
 namespace Engine {
@@ -53,6 +54,8 @@ class AssetBundle : public Object {
   // ---- objects
   // The main object `name` as `type`: the main object itself or its first sub-object of that
   // type. Loaded once; later loads return the same object while it lives. None when absent.
+  // A data asset's or template's {"asset": path} references name main objects of this bundle;
+  // they load with the requested type and belong to the bundle like any loaded object.
   Object* LoadAsset(std::string_view name, std::string_view type);
   // The main object `name` and all its sub-objects, those of `type` only, in stored order.
   std::vector<Object*> LoadAssetWithSubAssets(std::string_view name, std::string_view type);
@@ -99,6 +102,8 @@ class AssetBundle : public Object {
 
   std::unique_ptr<BundleReader> reader_;
   std::vector<Object*> loaded_;                 // per entry; none until loaded
+  std::vector<bool> loading_;                   // per entry; set while its loader runs
+  AssetResolver assets_;                        // this bundle's objects, for the loaders
   std::vector<std::unique_ptr<Object>> owned_;  // everything loaded from this bundle
   bool unloaded_ = false;
 };

@@ -1,6 +1,14 @@
 #include "engine/bundle/AssetObjects.h"
 
+#include "engine/data/TypeRegistry.h"
+
 namespace Engine {
+
+ENGINE_TYPE(TextAsset, Object) {}
+ENGINE_TYPE(Texture2D, Object) {}
+ENGINE_TYPE(Sprite, Object) {}
+ENGINE_TYPE(Font, Object) {}
+ENGINE_TYPE(Material, Object) {}
 
 std::vector<uint8_t> PixelSize::Encode() const {
   std::vector<uint8_t> out(8);

@@ -14,6 +14,8 @@
 namespace Engine {
 
 // Entry type names as stored in bundles and as asked for by loads. "Object" matches every entry.
+// The object types below are registered under the same names, the names that asset references
+// of authored data ask for.
 namespace ObjectTypes {
 inline constexpr std::string_view Object = "Object";
 inline constexpr std::string_view TextAsset = "TextAsset";
@@ -21,6 +23,8 @@ inline constexpr std::string_view Texture2D = "Texture2D";
 inline constexpr std::string_view Sprite = "Sprite";
 inline constexpr std::string_view Template = "Template";
 inline constexpr std::string_view Scene = "Scene";
+inline constexpr std::string_view Font = "Font";          // bytes not read
+inline constexpr std::string_view Material = "Material";  // bytes not read
 inline constexpr std::string_view AudioClip = "AudioClip";  // encoded bytes (WAV, OGG)
 inline constexpr std::string_view DataAsset = "DataAsset";  // base of every registered data-asset type
 }  // namespace ObjectTypes

@@ -28,17 +28,23 @@ std::string_view Text(const std::vector<uint8_t>& bytes) {
 }
 
 template <class T>
-ObjectLoadResult LoadSized(const std::string& name, std::vector<uint8_t>&& bytes) {
+ObjectLoadResult LoadSized(const std::string& name, std::vector<uint8_t>&& bytes, const AssetResolver&) {
   PixelSize size;
   if (!PixelSize::Decode(bytes, size)) return {nullptr, "bad size record"};
   return {std::make_unique<T>(name, size), {}};
 }
 
-// Templates and scenes keep their stored form; a JsonError becomes the load's error.
+// Fonts and materials are named placeholders; their bytes are not read.
 template <class T>
-ObjectLoadResult LoadJson(const std::string& name, std::vector<uint8_t>&& bytes) {
+ObjectLoadResult LoadNamed(const std::string& name, std::vector<uint8_t>&&, const AssetResolver&) {
+  return {std::make_unique<T>(name), {}};
+}
+
+// Parses the stored form; a JsonError becomes the load's error.
+template <class F>
+ObjectLoadResult LoadJson(const std::string& name, F&& parse) {
   try {
-    std::unique_ptr<Object> obj = T::Parse(Text(bytes));
+    std::unique_ptr<Object> obj = parse();
     obj->name(name);
     return {std::move(obj), {}};
   } catch (const std::exception& e) {
@@ -46,19 +52,36 @@ ObjectLoadResult LoadJson(const std::string& name, std::vector<uint8_t>&& bytes)
   }
 }
 
-ObjectLoadResult LoadDataAsset(const std::string& name, std::vector<uint8_t>&& bytes) {
-  return LoadJson<DataAsset>(name, std::move(bytes));
+// Templates keep their stored form and resolve asset references at each instantiation, for as
+// long as their bundle is loaded.
+ObjectLoadResult LoadTemplate(const std::string& name, std::vector<uint8_t>&& bytes, const AssetResolver& assets) {
+  return LoadJson(name, [&] {
+    std::unique_ptr<Template> made = Template::Parse(Text(bytes));
+    made->UseAssets(assets);
+    return made;
+  });
+}
+
+ObjectLoadResult LoadScene(const std::string& name, std::vector<uint8_t>&& bytes, const AssetResolver&) {
+  return LoadJson(name, [&] { return Scene::Parse(Text(bytes)); });
+}
+
+ObjectLoadResult LoadDataAsset(const std::string& name, std::vector<uint8_t>&& bytes, const AssetResolver& assets) {
+  return LoadJson(name, [&] { return DataAsset::Parse(Text(bytes), assets); });
 }
 
 void AddBuiltIns(Table& t) {
   const std::string object(ObjectTypes::Object);
-  t[std::string(ObjectTypes::TextAsset)] = {object, [](const std::string& name, std::vector<uint8_t>&& bytes) {
-                                              return ObjectLoadResult{std::make_unique<TextAsset>(name, std::move(bytes)), {}};
-                                            }};
+  t[std::string(ObjectTypes::TextAsset)] = {
+      object, [](const std::string& name, std::vector<uint8_t>&& bytes, const AssetResolver&) {
+        return ObjectLoadResult{std::make_unique<TextAsset>(name, std::move(bytes)), {}};
+      }};
   t[std::string(ObjectTypes::Texture2D)] = {object, LoadSized<Texture2D>};
   t[std::string(ObjectTypes::Sprite)] = {object, LoadSized<Sprite>};
-  t[std::string(ObjectTypes::Template)] = {object, LoadJson<Template>};
-  t[std::string(ObjectTypes::Scene)] = {std::string(ObjectTypes::Scene), LoadJson<Scene>};
+  t[std::string(ObjectTypes::Font)] = {object, LoadNamed<Font>};
+  t[std::string(ObjectTypes::Material)] = {object, LoadNamed<Material>};
+  t[std::string(ObjectTypes::Template)] = {object, LoadTemplate};
+  t[std::string(ObjectTypes::Scene)] = {std::string(ObjectTypes::Scene), LoadScene};
 }
 
 const TypeInfo* DataAssetType(std::string_view type) {

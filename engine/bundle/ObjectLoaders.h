@@ -1,6 +1,8 @@
 // Turns a bundle entry's bytes into an engine object, by the entry's type name. The bundle module
-// knows text, textures, sprites, templates, scenes and every registered data-asset type; other
-// modules add theirs (engine/audio: "AudioClip").
+// knows text, textures, sprites, fonts, materials, templates, scenes and every registered
+// data-asset type; other modules add theirs (engine/audio: "AudioClip").
+// `assets` finds other objects of the same bundle by entry name and type name: data assets and
+// templates resolve their {"asset": path} references through it.
 #pragma once
 
 #include <functional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/data/JsonCodec.h"
 
 namespace Engine {
 
@@ -18,7 +21,8 @@ struct ObjectLoadResult {
   std::string error;
 };
 
-using ObjectLoader = std::function<ObjectLoadResult(const std::string& name, std::vector<uint8_t>&& bytes)>;
+using ObjectLoader =
+    std::function<ObjectLoadResult(const std::string& name, std::vector<uint8_t>&& bytes, const AssetResolver& assets)>;
 
 namespace ObjectLoaders {
 

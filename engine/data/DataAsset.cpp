@@ -6,7 +6,7 @@ namespace Engine {
 
 ENGINE_TYPE(DataAsset, Object) {}
 
-std::unique_ptr<DataAsset> DataAsset::Load(const Json& stored) {
+std::unique_ptr<DataAsset> DataAsset::Load(const Json& stored, const AssetResolver& assets) {
     if (!stored.is_object()) detail::ThrowKind("a data asset object", stored);
     auto typeName = stored.find("type");
     if (typeName == stored.end()) throw JsonError("", "missing \"type\"");
@@ -26,6 +26,7 @@ std::unique_ptr<DataAsset> DataAsset::Load(const Json& stored) {
     auto data = stored.find("data");
     static const Json empty = Json::object();
     ReadContext ctx;
+    ctx.UseAssets(assets);
     try {
         ReadObject(data != stored.end() ? *data : empty, type->Cast(*asset), *type, ctx);
     } catch (const JsonError& e) {
@@ -34,7 +35,9 @@ std::unique_ptr<DataAsset> DataAsset::Load(const Json& stored) {
     return asset;
 }
 
-std::unique_ptr<DataAsset> DataAsset::Parse(std::string_view text) { return Load(ParseJson(text)); }
+std::unique_ptr<DataAsset> DataAsset::Parse(std::string_view text, const AssetResolver& assets) {
+    return Load(ParseJson(text), assets);
+}
 
 Json DataAsset::Save() const {
     const TypeInfo& type = RequireType(typeid(*this));

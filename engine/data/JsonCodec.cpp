@@ -39,6 +39,11 @@ Object* ReadContext::Resolve(int64_t id) const {
     throw JsonError("", "unknown local id " + std::to_string(id));
 }
 
+Object* ReadContext::ResolveAsset(std::string_view path, std::string_view type) const {
+    if (!assets_ || path.empty()) return nullptr;
+    return assets_(path, type);
+}
+
 // ---- objects ----
 
 namespace {
@@ -204,6 +209,22 @@ Json FloatToJson(float value) {
 }
 
 Json DoubleToJson(double value) { return std::isfinite(value) ? Json(value) : NonFinite(value); }
+
+Object* ReadReference(const Json& in, const std::type_info& type, ReadContext& ctx) {
+    if (in.is_number())
+        return ctx.Resolve(ReadInteger(in, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+    if (!in.is_object()) ThrowKind("a local id or an asset reference", in);
+    auto path = in.find("asset");
+    if (path == in.end()) throw JsonError("", "missing \"asset\"");
+    if (!path->is_string()) {
+        try {
+            ThrowKind("a string", *path);
+        } catch (const JsonError& e) {
+            throw e.Within("asset");
+        }
+    }
+    return ctx.ResolveAsset(path->get_ref<const std::string&>(), RequireType(type).Name());
+}
 
 }  // namespace detail
 

@@ -4,8 +4,10 @@
 // Sections: local ids (WriteContext, ReadContext) - field kinds (JsonTraits) - objects.
 //
 // Field kinds: bool, integers, float, double, std::string, enums (as their integer), Vector2/3/4,
-// Color, Rect, std::vector of any kind, registered structs (by value), AssetRef, and Ref<T> to
-// a node or component of the same file (by local id; 0 is none).
+// Color, Rect, std::vector of any kind, registered structs (by value), AssetRef, and Ref<T>.
+// A Ref<T> is written as the local id of a node or component of the same file (0 is none); it
+// also reads {"asset": "<path>"}, an asset object that the read context's resolver finds by
+// path and T's registered name (none without a resolver or for a path it does not find).
 // Another kind can be added by specialising JsonTraits<T> with Write and Read as below.
 //
 // Hooks: before a write the nearest before-save hook of the instance's type chain runs; after
@@ -17,8 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -52,6 +56,9 @@ private:
     std::vector<Ref<Object>>* externals_ = nullptr;
 };
 
+// Finds an asset object by path and registered type name; none when there is no such asset.
+using AssetResolver = std::function<Object*(std::string_view path, std::string_view type)>;
+
 class ReadContext {
 public:
     // JsonError when id is not positive or already taken.
@@ -60,9 +67,14 @@ public:
     // None for 0 and for an external that is gone; JsonError for an id the file lacks.
     Object* Resolve(int64_t id) const;
 
+    void UseAssets(AssetResolver assets) { assets_ = std::move(assets); }
+    // None without a resolver, for an empty path, or for an asset the resolver lacks.
+    Object* ResolveAsset(std::string_view path, std::string_view type) const;
+
 private:
     std::unordered_map<int64_t, Object*> objects_;
     const std::vector<Ref<Object>>* externals_ = nullptr;
+    AssetResolver assets_;
 };
 
 // ---- objects (type-erased) ----
@@ -83,6 +95,9 @@ double ReadNumber(const Json& in);
 float ReadFloat(const Json& in);  // JsonError for a finite number beyond float's range
 Json FloatToJson(float value);  // the shortest text that reads back as the same float
 Json DoubleToJson(double value);
+// The object a Ref field of static type `type` names: a local id, or {"asset": path}. JsonError
+// for any other form.
+Object* ReadReference(const Json& in, const std::type_info& type, ReadContext& ctx);
 }  // namespace detail
 
 // Registered structs by value (the default for class types).
@@ -187,11 +202,11 @@ template <class T>
 struct JsonTraits<Ref<T>, void> {
     static void Write(const Ref<T>& ref, Json& out, WriteContext& ctx) { out = ctx.IdOf(ref.Get()); }
     static void Read(const Json& in, Ref<T>& ref, ReadContext& ctx) {
-        int64_t id = detail::ReadInteger(in, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
-        Object* obj = ctx.Resolve(id);
+        Object* obj = detail::ReadReference(in, typeid(T), ctx);
         T* typed = dynamic_cast<T*>(obj);
-        if (obj != nullptr && typed == nullptr)
-            throw JsonError("", "local id " + std::to_string(id) + " is not of the field's type");
+        // An asset of another type is no asset of this one; an object of the file must fit.
+        if (obj != nullptr && typed == nullptr && !in.is_object())
+            throw JsonError("", "local id " + in.dump() + " is not of the field's type");
         ref = Ref<T>(typed);
     }
 };

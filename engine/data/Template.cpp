@@ -6,6 +6,7 @@ namespace Engine {
 
 ENGINE_TYPE(Object, void) {}
 ENGINE_TYPE(Component, Object) {}
+ENGINE_TYPE(Template, Object) {}
 
 namespace {
 Node* Build(const Json& root, Node* parent, ReadContext& ctx) {
@@ -32,6 +33,7 @@ std::unique_ptr<Template> Template::FromNode(const Node& root) {
 
 Node* Template::Instantiate(Node* parent) const {
     ReadContext ctx;
+    ctx.UseAssets(assets_);
     return Build(root_, parent, ctx);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
 #include "engine/data/Json.h"
+#include "engine/data/JsonCodec.h"
 
 namespace Engine {
 
@@ -22,6 +23,9 @@ public:
     static std::unique_ptr<Template> FromNode(const Node& root);  // JsonError: unregistered component type
 
     const Json& json() const { return root_; }
+    // Where {"asset": path} references of the tree are looked up at each instantiation; without
+    // one they read as none.
+    void UseAssets(AssetResolver assets) { assets_ = std::move(assets); }
 
     // ---- instantiating
     // A copy as the last child of parent (none: the last scene root). Every field is filled
@@ -36,6 +40,7 @@ public:
 
 private:
     Json root_;
+    AssetResolver assets_;
 };
 
 }  // namespace Engine

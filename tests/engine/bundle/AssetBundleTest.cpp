@@ -139,7 +139,8 @@ TEST_F(AssetBundleTest, ExternalLoaderRegistration) {
     explicit Clip(std::string n, size_t size) : Object(std::move(n)), bytes(size) {}
     size_t bytes;
   };
-  ObjectLoaders::Register("AudioClip", "Object", [](const std::string& name, std::vector<uint8_t>&& bytes) {
+  ObjectLoaders::Register("AudioClip", "Object", [](const std::string& name, std::vector<uint8_t>&& bytes,
+                                                    const AssetResolver&) {
     return ObjectLoadResult{std::make_unique<Clip>(name, bytes.size()), {}};
   });
   AssetBundle* b = AssetBundle::LoadFromMemory(Sample());

@@ -311,5 +311,80 @@ TEST(JsonCodec, ReferencesWithoutAFileReadAsNone) {
     TypeRegistry::Remove("JsonCodecTest.Holder");
 }
 
+
+// ---- asset references ----
+
+struct Thing : Object {
+    explicit Thing(std::string name) : Object(std::move(name)) {}
+};
+struct Other : Object {};
+struct AssetHolder : Object {
+    Ref<Thing> thing;
+    std::vector<Ref<Object>> any;
+};
+ENGINE_TYPE(Thing, Object) {}
+ENGINE_TYPE(AssetHolder, Object) { type.Field("thing", &AssetHolder::thing).Field("any", &AssetHolder::any); }
+
+TEST(JsonCodec, AssetReferencesResolveThroughTheContextByPathAndFieldType) {
+    Thing a("a");
+    Other other;
+    std::vector<std::string> asked;
+    ReadContext ctx;
+    ctx.UseAssets([&](std::string_view path, std::string_view type) -> Object* {
+        asked.push_back(std::string(path) + " as " + std::string(type));
+        if (path == "Assets/a.thing") return &a;
+        if (path == "Assets/other") return &other;
+        return nullptr;
+    });
+    const Json in = ParseJson(R"({"thing":{"asset":"Assets/a.thing"},
+        "any":[{"asset":"Assets/other"},{"asset":"Assets/missing"},{"asset":""},0]})");
+    AssetHolder h;
+    FromJson(in, h, ctx);
+    EXPECT_EQ(h.thing.Get(), &a);
+    ASSERT_EQ(h.any.size(), 4u);
+    EXPECT_EQ(h.any[0].Get(), &other);
+    for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(h.any[i]) << i;
+    // An empty path asks nothing; the field's registered type is the type asked for.
+    EXPECT_EQ(asked, (std::vector<std::string>{"Assets/a.thing as Thing", "Assets/other as Object",
+                                               "Assets/missing as Object"}));
+
+    // An asset of another type is no asset of the field's type.
+    FromJson(ParseJson(R"({"thing":{"asset":"Assets/other"}})"), h, ctx);
+    EXPECT_FALSE(h.thing);
+
+    // Without a resolver every asset reference reads as none.
+    AssetHolder bare;
+    FromJson(in, bare);
+    EXPECT_FALSE(bare.thing);
+    EXPECT_EQ(bare.any.size(), 4u);
+    EXPECT_FALSE(bare.any[0]);
+}
+
+TEST(JsonCodec, MalformedReferencesAreErrorsWithThePathOfTheField) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"thing":{"path":"Assets/a"}})", "AssetHolder.thing: missing \"asset\""},
+        {R"({"thing":{"asset":5}})", "AssetHolder.thing.asset: expected a string, got number"},
+        {R"({"thing":{"asset":null}})", "AssetHolder.thing.asset: expected a string, got null"},
+        {R"({"thing":"Assets/a"})", "AssetHolder.thing: expected a local id or an asset reference, got string"},
+        {R"({"any":[0,true]})", "AssetHolder.any[1]: expected a local id or an asset reference, got boolean"},
+        {R"({"thing":1.5})", "AssetHolder.thing: expected an integer, got 1.5"},
+    };
+    ReadContext ctx;
+    ctx.UseAssets([](std::string_view, std::string_view) -> Object* { return nullptr; });
+    for (const Case& c : cases) {
+        AssetHolder h;
+        try {
+            FromJson(ParseJson(c.json), h, ctx);
+            ADD_FAILURE() << "no error for " << c.json;
+        } catch (const JsonError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.json;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Engine
