@@ -44,11 +44,11 @@ const LumoAsset::RawObject* CodeAsset(LumoAsset::AssetsGroupOperation& operation
 }  // namespace
 
 void AOTGame::Init() {
+    AOTDefine::G = set.ref();  // none without a configuration, so Startup sees it too
     if (!set) {
         Console::Error("Start-up stopped: the start-up configuration is missing");
         return;
     }
-    AOTDefine::G = set.ref();
     const AOTDefine& g = *AOTDefine::G;
     Engine::Time::targetFrameRate(60);
 
@@ -101,7 +101,7 @@ bool AOTGame::LoadCode(LumoAsset::AssetsGroupOperation& operation) {
         const std::string path = dir + std::string(name) + ".bytes";
         const LumoAsset::RawObject* raw = CodeAsset(operation, path);
         if (raw == nullptr) {
-            Stop("a code asset is missing or not raw", path);
+            Refuse("a code asset is missing or not raw", path);
             return false;
         }
         Engine::MetadataResult result = Engine::LoadMetadataForAOTAssembly(raw->bytes, Engine::MetadataMode::SuperSet);
@@ -111,32 +111,32 @@ bool AOTGame::LoadCode(LumoAsset::AssetsGroupOperation& operation) {
     const std::string path = dir + std::string(GameAssemblyFile);
     const LumoAsset::RawObject* raw = CodeAsset(operation, path);
     if (raw == nullptr) {
-        Stop("a code asset is missing or not raw", path);
+        Refuse("a code asset is missing or not raw", path);
         return false;
     }
     Engine::ModuleLoadResult module = Engine::LoadAssembly(raw->bytes);
     if (!module.ok) {
-        Stop("the game assembly did not load", module.error);
+        Refuse("the game assembly did not load", module.error);
         return false;
     }
     return true;
 }
 
-void AOTGame::Stop(std::string_view reason, std::string_view detail) {
+void AOTGame::Refuse(std::string_view reason, std::string_view detail) {
     Console::Error("Start-up stopped: {0}: {1}", reason, detail);
+}
+
+void AOTGame::Stop(std::string_view reason, std::string_view detail) {
+    Refuse(reason, detail);
     if (prepareOperation) prepareOperation->Release();
     UnBindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));
 }
 
 Engine::Task AOTGame::CreateGGame() {
     Engine::Ref<AOTGame> self(this);
-    std::shared_ptr<LumoAsset::InstantiateObjectOperation> op = GGame.Instantiate(nullptr);
-    if (op) {
-        op = co_await op;
-        if (op->isErr()) Console::Error("Start-up: the game did not instantiate: {0}", op->error());
-    } else {
-        Console::Error("Start-up: the game's template is not in the manifest");
-    }
+    // A template the manifest lacks gives an operation that is done at once with its error.
+    std::shared_ptr<LumoAsset::InstantiateObjectOperation> op = co_await GGame.Instantiate(nullptr);
+    if (op->isErr()) Console::Error("Start-up: the game did not instantiate: {0}", op->error());
     if (AOTGame* game = self.Get()) Engine::Object::Destroy(game->node());
 }
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include <memory>
-#include <span>
+#include <string_view>
 
 #include "assets/AssetReference.h"
 #include "assets/AssetsGroupOperation.h"
@@ -48,6 +48,8 @@ private:
     // False, with an error on the console, when a code asset is missing or not raw, or the
     // game assembly does not load.
     bool LoadCode(LumoAsset::AssetsGroupOperation& operation);
+    static void Refuse(std::string_view reason, std::string_view detail);  // the error line alone
+    // The error line, then the prepared assets released and the step unbound.
     void Stop(std::string_view reason, std::string_view detail);
     Engine::Task CreateGGame();
 };

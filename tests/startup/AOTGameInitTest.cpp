@@ -122,6 +122,8 @@ TEST_F(AOTGameInit, ABadInlineAssetLeavesNothingBehind) {
 }
 
 TEST_F(AOTGameInit, WithoutAConfigurationTheStartUpStopsWithAnError) {
+    // A configuration published earlier in the process does not carry the start-up on.
+    AOT::AOTDefine::G = Engine::Ref<AOT::AOTDefine>(Engine::Object::Create<AOT::AOTDefine>());
     Engine::Scene::Parse(R"({"roots": [{"id": 1, "name": "AOTGame", "components": [{"id": 2, "type": "AOTGame"}]}]})")
         ->Load();
     EXPECT_EQ(Errors(), std::vector<std::string>{"Start-up stopped: the start-up configuration is missing"});

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "core/Game.h"
 #include "core/startup/AOTAssetsSetting.h"
@@ -56,6 +57,9 @@ protected:
             if (auto* game = child->GetComponent<AOT::AOTGame>()) return game;
         return nullptr;
     }
+    static std::string CodePath(std::string_view file) {
+        return std::string(AOT::AOTDefine::ASBDir) + "/" + std::string(file);
+    }
     static std::vector<std::string> MetadataLines() {
         std::vector<std::string> lines;
         for (std::string_view name : AOT::MetadataAssemblyList) lines.push_back("Load metadata " + std::string(name) + ": OK");
@@ -90,6 +94,11 @@ TEST_F(StartupRoad, RunsFromTheStartSceneIntoTheSampleGame) {
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(Engine::TypeRegistry::OfObject(*current)->Name(), "SampleGame");
     EXPECT_EQ(current->node(), children[0]);
+
+    // The prepared code assets were released once the code was loaded.
+    for (std::string_view name : AOT::MetadataAssemblyList)
+        EXPECT_FALSE(LumoAsset::Assets::GetIsAssetLoaded(CodePath(std::string(name) + ".bytes"))) << name;
+    EXPECT_FALSE(LumoAsset::Assets::GetIsAssetLoaded(CodePath(AOT::GameAssemblyFile)));
 
     // Record "15" holds the language and the volumes, uncompressed, in the SQLite store.
     Engine::KeyValueStore::CloseDefault();
@@ -175,24 +184,60 @@ std::string PackCodeOnly(const fs::path& root, const std::string& game) {
     return options.packagedFolder;
 }
 
-TEST_F(StartupRoad, ACodeAssetThatIsMissingOrNotRawStopsTheStartUp) {
-    const std::string expected = "Start-up stopped: a code asset is missing or not raw: Assets/Project/HotAssembly/GameScripts.dll.bytes";
-    for (std::string game : {"", "TextFile"}) {
-        SCOPED_TRACE(game);
+TEST_F(StartupRoad, AGameAssemblyThatIsMissingNotRawOrNoModuleStopsTheStartUp) {
+    const std::string missing = "Start-up stopped: a code asset is missing or not raw: " + CodePath(AOT::GameAssemblyFile);
+    const struct {
+        std::string kind;  // of the game assembly's entry; empty: left out
+        std::string error;  // the start of the one error line
+    } cases[] = {{"", missing}, {"TextFile", missing}, {"Raw", "Start-up stopped: the game assembly did not load: "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
         Fresh();
         Testing::TempFolder root("startup-content");
-        ASSERT_TRUE(Start(PackCodeOnly(root.path(), game)));
+        ASSERT_TRUE(Start(PackCodeOnly(root.path(), c.kind)));
         ASSERT_TRUE(StepUntil([&] { return !Errors().empty(); })) << ::testing::PrintToString(Info());
-        EXPECT_EQ(Errors(), std::vector<std::string>{expected});
-        // The metadata loads ran; no game was instantiated and the bootstrap stays.
-        std::vector<std::string> info = Info();
-        const std::vector<std::string> metadata = MetadataLines();
-        EXPECT_NE(std::search(info.begin(), info.end(), metadata.begin(), metadata.end()), info.end());
+        ASSERT_EQ(Errors().size(), 1u) << ::testing::PrintToString(Errors());
+        EXPECT_TRUE(Errors()[0].starts_with(c.error)) << Errors()[0];
+        // The thirteen metadata loads ran, in list order, before the game assembly was tried.
+        std::vector<std::string> lines;
+        for (const Engine::ConsoleLine& line : console->Lines())
+            if (line.text.starts_with("Load metadata ") || line.channel == Engine::ConsoleChannel::Error) lines.push_back(line.text);
+        std::vector<std::string> expected = MetadataLines();
+        expected.push_back(Errors()[0]);
+        EXPECT_EQ(lines, expected);
+        // No game was instantiated, the bootstrap stays, and the code assets were released.
         Testing::StepFrames(5);
         EXPECT_NE(Bootstrap(), nullptr);
         EXPECT_EQ(Corvane::Game::Current(), Bootstrap());
         EXPECT_EQ(LauncherChildren().size(), 1u);
+        EXPECT_FALSE(LumoAsset::Assets::GetIsAssetLoaded(CodePath("AOT.dll.bytes")));
     }
+}
+
+TEST_F(StartupRoad, AGameThatDoesNotInstantiateIsAnErrorAndTheBootstrapStillGoes) {
+    Testing::TempFolder copy("startup-no-template");
+    fs::copy(kSample, copy.path(), fs::copy_options::recursive);
+    const fs::path scene = copy.path() / Player::StartSceneFile;
+    std::string text;
+    {
+        std::ifstream in(scene);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string guid = "sample-game-template";
+    ASSERT_NE(text.find(guid), std::string::npos);
+    text.replace(text.find(guid), guid.size(), "no-such-template");
+    std::ofstream(scene, std::ios::trunc) << text;
+
+    ASSERT_TRUE(Start(copy.str()));
+    const std::string error = "Start-up: the game did not instantiate: could not load node from : none";
+    ASSERT_TRUE(StepUntil([&] {
+        std::vector<std::string> errors = Errors();
+        return std::find(errors.begin(), errors.end(), error) != errors.end();
+    })) << ::testing::PrintToString(Errors());
+    EXPECT_TRUE(InfoStartsWith("Load metadata CoreRuntime.dll: "));
+    Testing::StepFrame();  // the end-of-frame destroys
+    EXPECT_EQ(Bootstrap(), nullptr);
+    EXPECT_TRUE(LauncherChildren().empty());
 }
 
 TEST_F(StartupRoad, TamperedCodeIsNeverLoaded) {
