@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/bundle/AssetBundle.h"
+#include "engine/bundle/BundleWriter.h"
 #include "engine/data/DataAsset.h"
 #include "localization/ActorAssets.h"
+#include "localization/Localization.h"
+#include "tests/common/EngineFixture.h"
 
 using namespace LumoLocalization;
 using Engine::Color;
@@ -222,4 +226,42 @@ TEST(ActorAsset, ObjectValuesKeepTheirIdentityThroughAnInProcessCopy) {
 
     Engine::Object::Destroy(&flag);  // a destroyed object reads as none
     EXPECT_EQ(copy.GetLocalization("en", "flag").Get(), nullptr);
+}
+
+class ActorAssetBundleTest : public Testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Engine::AssetBundle::Reset();
+    }
+    void TearDown() override {
+        Engine::AssetBundle::Reset();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(ActorAssetBundleTest, TableOfSpritesLoadedFromABundleHoldsTheBundlesSprites) {
+    Engine::BundleWriter w("loc");
+    for (const char* flag : {"Assets/UI/flag_en.png", "Assets/UI/flag_cn.png"}) {
+        uint32_t tex = w.Add(flag, "Texture2D", Engine::PixelSize{4, 4}.Encode());
+        w.AddSub(tex, std::string(flag).substr(10, 7), "Sprite", Engine::PixelSize{4, 4}.Encode());
+    }
+    const std::string table =
+        R"({"type":"SpriteActorAsset","data":{"keys":["flag","missing"],"map":{"list":[)"
+        R"({"Key":"en","Value":{"list":[{"Key":"flag","Value":{"asset":"Assets/UI/flag_en.png"}},)"
+        R"({"Key":"missing","Value":{"asset":"Assets/UI/flag_fr.png"}}]}},)"
+        R"({"Key":"zh-cn","Value":{"list":[{"Key":"flag","Value":{"asset":"Assets/UI/flag_cn.png"}}]}}]}}})";
+    w.Add("Assets/Loc/flags.asset", "SpriteActorAsset", {table.begin(), table.end()});
+    Engine::AssetBundle* bundle = Engine::AssetBundle::LoadFromMemory(w.Finish());
+    ASSERT_NE(bundle, nullptr);
+
+    auto* flags = dynamic_cast<SpriteActorAsset*>(bundle->LoadAsset("Assets/Loc/flags.asset", "SpriteActorAsset"));
+    ASSERT_NE(flags, nullptr);
+    Engine::Object* en = bundle->LoadAsset("Assets/UI/flag_en.png", "Sprite");
+    Engine::Object* cn = bundle->LoadAsset("Assets/UI/flag_cn.png", "Sprite");
+    ASSERT_NE(en, nullptr);
+    EXPECT_EQ(Localization::GetAssetLocalization<Engine::Ref<Engine::Sprite>>(flags, "en", "flag").Get(), en);
+    EXPECT_EQ(Localization::GetAssetLocalization<Engine::Ref<Engine::Sprite>>(flags, "zh-cn", "flag").Get(), cn);
+    EXPECT_FALSE(flags->GetLocalization("en", "missing"));
+    EXPECT_EQ(flags->FindKey("zh-cn", static_cast<Engine::Sprite*>(cn)), "flag");
 }
