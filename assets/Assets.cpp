@@ -121,8 +121,8 @@ std::string Assets::GetUniqueAssetPathByTag(std::string_view tag) {
 
 std::optional<std::vector<std::string>> Assets::GetAssetPath(const Fit& fit) {
     const std::vector<std::string>& all = GetAllAssetPaths();
-    if (all.empty()) return std::nullopt;
     if (!fit) return all;
+    if (all.empty()) return std::nullopt;
     std::vector<std::string> out;
     for (const std::string& path : all)
         if (std::shared_ptr<AssetData> data = GetAssetData(path); data != nullptr && fit(*data)) out.push_back(path);

@@ -84,7 +84,7 @@ public:
     static std::shared_ptr<AssetData> GetAssetData(std::string_view assetPath);
     static std::string GetUniqueAssetPathByTag(std::string_view tag);  // "" unless exactly one
     using Fit = std::function<bool(const AssetData&)>;
-    // Every path without `fit`; none for an empty manifest; else the accepted ones in order.
+    // Every path without `fit`; with one, none for an empty manifest, else the accepted ones in order.
     static std::optional<std::vector<std::string>> GetAssetPath(const Fit& fit = {});
     static std::string GetUniqueAssetPath(const Fit& fit = {});  // the first accepted, or ""
     // The raw-path queries: "" for a path the manifest lacks.

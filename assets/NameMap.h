@@ -60,15 +60,16 @@ public:
         return entry;
     }
 
-    // Unloads and drops the entry of `uid` (which must exist) when nothing references it.
+    // Unloads and drops the entry of `uid` (which must exist) when nothing references it. The
+    // entry leaves the map first: an unload can complete a waiting handle, and a load or release
+    // of the same key made from that completion must find a fresh entry, not the dying one.
     void TryRealUnload(std::string_view uid) {
         auto it = map.find(uid);
         if (it == map.end() || it->second.entry->refCount() != 0) return;
-        std::shared_ptr<T> entry = it->second.entry;  // alive through the unload
-        entry->UnLoad();
-        it = map.find(uid);  // the unload may have changed the map
-        if (it != map.end() && it->second.entry == entry) map.erase(it);
+        std::shared_ptr<T> entry = std::move(it->second.entry);  // alive through the unload
+        map.erase(it);
         OnRealUnload(uid);
+        entry->UnLoad();
     }
 
     virtual void Release(std::string_view uid) = 0;

@@ -26,11 +26,11 @@ std::shared_ptr<Operation> NormalAssetsMode::InitAsync(std::string version, bool
                                                   ignoreLocalVersion, fuzzySearch, fileNameSearchType,
                                                   std::move(getPkgs));
     std::shared_ptr<LoadManifestOperation> op = manifestOp;
-    auto complete = [mode = weak_from_this(), weak = std::weak_ptr<LoadManifestOperation>(op)] {
-        std::shared_ptr<NormalAssetsMode> self = mode.lock();
-        std::shared_ptr<LoadManifestOperation> done = weak.lock();
-        // Only the latest initialisation sets the version: an older one may finish later.
-        if (self != nullptr && done != nullptr && done == self->manifestOp) self->SetVersion(done->GetVersion());
+    // Reads the latest initialisation's version, so one replaced by a repeated call that ends
+    // later cannot bring back the version it attempted.
+    auto complete = [mode = weak_from_this()] {
+        if (std::shared_ptr<NormalAssetsMode> self = mode.lock(); self != nullptr && self->manifestOp != nullptr)
+            self->SetVersion(self->manifestOp->GetVersion());
     };
     if (op->isDone())
         complete();

@@ -132,6 +132,38 @@ TEST_F(AssetHandleTest, ReleasedWhileWaitingCompletesWithAnError) {
     EXPECT_EQ(Engine::AssetBundle::GetAllLoadedAssetBundles().size(), 0u);
 }
 
+// The error completion runs inside the release: a load of the path made from it gets a fresh
+// handle that holds its bundle, and a release made from it finds nothing more to release.
+TEST_F(AssetHandleTest, ReactionsToTheReleaseErrorKeepCountsSound) {
+    const std::string p = "Assets/Text/c.txt";
+    std::shared_ptr<Asset> reloaded;
+    auto h = Assets::LoadAssetAsync(p);
+    h->AddCompleted([&](Operation&) { reloaded = Assets::LoadAssetAsync(p); });
+    Assets::Release(h);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded.get(), h.get());
+    EXPECT_EQ(HandleCount(p), 1);
+    EXPECT_EQ(BundleCount("more"), 1);
+    EXPECT_EQ(BundleCount("shared"), 1);
+    Done(reloaded);
+    EXPECT_FALSE(reloaded->isErr()) << reloaded->error();
+    EXPECT_NE(reloaded->GetAsset<Engine::TextAsset>(), nullptr);
+
+    Done(Assets::LoadAssetAsync("Assets/Text/a.txt"));  // another user of "shared"
+    auto b = Assets::LoadAssetAsync("Assets/Text/b.txt");
+    auto twice = Assets::LoadAssetAsync("Assets/UI/Main.prefab");  // "ui" is still loading
+    ASSERT_FALSE(twice->isDone());
+    twice->AddCompleted([&](Operation&) { Assets::Release("Assets/UI/Main.prefab"); });
+    Assets::Release(twice);
+    EXPECT_EQ(BundleCount("ui"), -100);
+    EXPECT_EQ(BundleCount("shared"), 3);  // a.txt, b.txt and c.txt's bundle "more"
+    Done(b);
+    Assets::Release(b);
+    Assets::Release("Assets/Text/a.txt");
+    Assets::Release(reloaded);
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
+}
+
 TEST_F(AssetHandleTest, LoadsWaitWhileTheLoopIsBusy) {
     Done(Assets::LoadAssetAsync("Assets/Text/a.txt"));
     setting->slice = 0;  // every update counts as busy

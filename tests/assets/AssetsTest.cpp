@@ -194,14 +194,16 @@ TEST_F(AssetsTest, PathQueries) {
     EXPECT_EQ(*AssetsInternal::GUIDToAssetPath("g-a"), "Assets/Text/a.txt");
 }
 
-TEST_F(AssetsTest, GetAssetPathOfAnEmptyManifestIsNone) {
+TEST_F(AssetsTest, GetAssetPathOfAnEmptyManifestIsNoneOnlyWithAFilter) {
     VersionData empty;
     empty.version = "1.0.0";
     BufferWriter w = AssetsHelper::WriteBufferObject(empty);
     Put(packaged / "Android/localversion.buffer.bytes",
         std::string(reinterpret_cast<const char*>(w.data().data()), size_t(w.length())));
     Init();
-    EXPECT_FALSE(Assets::GetAssetPath().has_value());
+    EXPECT_FALSE(Assets::GetAssetPath([](const AssetData&) { return true; }).has_value());
+    ASSERT_TRUE(Assets::GetAssetPath().has_value());  // without a filter: the list, as it is
+    EXPECT_TRUE(Assets::GetAssetPath()->empty());
     EXPECT_EQ(Assets::GetUniqueAssetPath(), "");
 }
 

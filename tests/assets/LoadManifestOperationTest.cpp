@@ -226,6 +226,49 @@ TEST_F(LoadManifestTest, VersionDataIsSavedBeforeTheFirstManifestIsFetched) {
     EXPECT_TRUE(fs::exists(LocalDir() + "/manifest_extra.buffer"));
 }
 
+// An initialisation replaced by a repeated one keeps running; whichever ends first, every
+// completion leaves the mode with the latest initialisation's version.
+TEST_F(LoadManifestTest, ReplacedInitialisationLeavesTheLatestVersion) {
+    SaveLocal();
+    setting->save = false;
+    for (const char* v : {"2.0.0", "3.0.0"}) {
+        VersionData record;
+        record.version = v;
+        http.Hold("/Android/" + std::string(v) + "/localversion.buffer", Encoded(record));
+    }
+    auto held = [&](const char* v) {
+        return RunUntil([&] { return http.Held("/Android/" + std::string(v) + "/localversion.buffer") == 1; });
+    };
+    auto release = [&](const char* v) { http.Release("/Android/" + std::string(v) + "/localversion.buffer", 1); };
+    auto modeVersion = [] { return AssetsInternal::mode().version(); };
+
+    // The older ends last: the newer, local one stays.
+    auto older = Assets::InitAsync("2.0.0");
+    ASSERT_TRUE(held("2.0.0"));
+    auto newer = Assets::InitAsync("", false, true);
+    ASSERT_TRUE(RunUntil([&] { return newer->isDone(); }));
+    EXPECT_EQ(AssetsInternal::GetVersion(), "1.0.0");
+    release("2.0.0");
+    ASSERT_TRUE(RunUntil([&] { return older->isDone(); }));
+    EXPECT_EQ(std::static_pointer_cast<LoadManifestOperation>(older)->GetVersion(), "2.0.0");
+    EXPECT_EQ(AssetsInternal::GetVersion(), "1.0.0");
+    EXPECT_EQ(modeVersion(), "1.0.0");
+
+    // The older ends first, while the newer still runs: the mode reads the newer's.
+    DownLoader::ClearQueue();
+    older = Assets::InitAsync("2.0.0", false, true);
+    ASSERT_TRUE(held("2.0.0"));
+    newer = Assets::InitAsync("3.0.0", false, true);
+    ASSERT_TRUE(held("3.0.0"));
+    release("2.0.0");
+    ASSERT_TRUE(RunUntil([&] { return older->isDone(); }));
+    EXPECT_FALSE(Assets::Initialized());
+    EXPECT_EQ(modeVersion(), std::static_pointer_cast<LoadManifestOperation>(newer)->GetVersion());
+    release("3.0.0");
+    ASSERT_TRUE(RunUntil([&] { return newer->isDone(); }));
+    EXPECT_EQ(AssetsInternal::GetVersion(), "3.0.0");
+}
+
 // Each of these ends the operation with a clear error instead of leaving it waiting.
 TEST_F(LoadManifestTest, BadInputEndsWithAnError) {
     VersionData hostile;
