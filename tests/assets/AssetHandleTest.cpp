@@ -59,10 +59,14 @@ TEST_F(AssetHandleTest, ValuesAndTypedQueries) {
     EXPECT_NE(icon->GetAsset<Engine::Sprite>(), nullptr);
 
     // A sub-asset load of a type the object does not have: value none, no objects, no error.
-    auto none = Done(Assets::LoadSubAssetAsync("Assets/Text/b.txt", "Sprite"));
-    EXPECT_FALSE(none->isErr());
-    EXPECT_EQ(none->value(), nullptr);
-    EXPECT_TRUE(none->allAssets().empty());
+    for (auto none : {Assets::LoadSubAssetAsync("Assets/Text/b.txt", "Sprite"),
+                      Assets::LoadSubAsset("Assets/Text/c.txt", "Sprite")}) {
+        SCOPED_TRACE(none->path());
+        Done(none);
+        EXPECT_FALSE(none->isErr());
+        EXPECT_EQ(none->value(), nullptr);
+        EXPECT_TRUE(none->allAssets().empty());
+    }
 
     auto raw = Assets::LoadRawAssetAsync("Assets/Project/HotAssembly/AOT.dll.bytes");
     EXPECT_EQ(raw->GetAsset(), nullptr);
@@ -74,7 +78,9 @@ TEST_F(AssetHandleTest, ValuesAndTypedQueries) {
 
 TEST_F(AssetHandleTest, AsyncProgressAndOrderOfCompletion) {
     Done(Assets::LoadAssetAsync("Assets/Text/a.txt"));  // "shared" is loaded now
+    EXPECT_EQ(RuntimeAssetRequest::PooledCount(), 1u);   // its object request, back in the pool
     auto b = Assets::LoadAssetAsync("Assets/Text/b.txt");
+    EXPECT_EQ(RuntimeAssetRequest::PooledCount(), 0u);   // taken again
     EXPECT_FLOAT_EQ(b->progress(), 0.5f);  // request made, not yet answered
     // Two handles waiting for one bundle complete in the order they were made.
     std::vector<std::string> order;
@@ -88,11 +94,18 @@ TEST_F(AssetHandleTest, AsyncProgressAndOrderOfCompletion) {
     ASSERT_TRUE(RunUntil([&] { return scene->isDone() && b->isDone(); }));
     EXPECT_EQ(order, (std::vector<std::string>{"prefab", "scene"}));
     EXPECT_FLOAT_EQ(b->progress(), 1.f);
+    EXPECT_EQ(RuntimeAssetRequest::PooledCount(), 1u);
     EXPECT_NE(first->GetAsset<Engine::Template>(), nullptr);
 
     Engine::SceneInstance opened = scene->LoadScene(Engine::SceneLoadMode::Additive);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened.roots.at(0)->name(), "StartRoot");
+    // Unloading through the facade wants the scene handle of that path, and releases it.
+    EXPECT_EQ(Assets::UnloadSceneAsync("Assets/UI/Main.prefab"), nullptr);
+    EXPECT_EQ(HandleCount("Assets/UI/Main.prefab"), 1);
+    EXPECT_NE(Assets::UnloadSceneAsync("Assets/Scenes/Start.scene"), nullptr);
+    EXPECT_FALSE(Assets::GetIsAssetLoaded("Assets/Scenes/Start.scene"));
+    EXPECT_EQ(BundleCount("ui"), 1);  // the prefab's
 }
 
 TEST_F(AssetHandleTest, BundleFailureIsCopiedToEveryKind) {
