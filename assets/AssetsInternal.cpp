@@ -41,9 +41,7 @@ void AssetsInternal::SetAssetsSetting(std::shared_ptr<AssetsSetting> value) {
 
 // ---- setting accessors
 
-int64_t AssetsInternal::GetLoadingMaxTimeSlice() {
-    return setting != nullptr ? setting->GetLoadingMaxTimeSlice() : INT64_MAX;
-}
+int64_t AssetsInternal::GetLoadingMaxTimeSlice() { return Setting().GetLoadingMaxTimeSlice(); }
 int32_t AssetsInternal::GetWebRequestTimeout() { return Setting().GetWebRequestTimeout(); }
 int32_t AssetsInternal::GetWebRequestRetryCount() { return Setting().GetWebRequestRetryCount(); }
 bool AssetsInternal::GetCachesDownloadedBundles() { return Setting().GetCachesDownloadedBundles(); }
