@@ -13,14 +13,14 @@ namespace {
     Fail(std::string("Input string was not in a correct format: ") + what + " at position " + std::to_string(pos));
 }
 
-struct Spec {
+struct NumberFormat {
     char letter = 'G';  // upper case
     bool lower = false;
     int precision = -1;  // -1: none given
 };
 
-Spec ParseSpec(std::string_view f) {
-    Spec s;
+NumberFormat ParseFormatString(std::string_view f) {
+    NumberFormat s;
     if (f.empty()) return s;
     const char c = f[0];
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -99,7 +99,7 @@ void AppendGeneral(std::string& out, bool negative, std::string_view digits, int
     }
 }
 
-void AppendInteger(std::string& out, bool negative, uint64_t magnitude, uint64_t bits, int width, const Spec& s) {
+void AppendInteger(std::string& out, bool negative, uint64_t magnitude, uint64_t bits, int width, const NumberFormat& s) {
     char buf[24];
     const auto end = std::to_chars(buf, buf + sizeof buf, magnitude).ptr;
     const std::string_view digits(buf, size_t(end - buf));
@@ -160,7 +160,7 @@ void AppendInteger(std::string& out, bool negative, uint64_t magnitude, uint64_t
     }
 }
 
-void AppendFloating(std::string& out, double v, bool single, const Spec& s) {
+void AppendFloating(std::string& out, double v, bool single, const NumberFormat& s) {
     if (s.letter != 'G' && s.letter != 'F' && s.letter != 'N')
         Fail(std::string("Format specifier was invalid for a floating-point value: '") +
              (s.lower ? char(s.letter | 0x20) : s.letter) + "'");
@@ -259,14 +259,14 @@ void FormatItems(std::string& out, std::string_view f, std::span<const FormatArg
             if (width < 0) FailAt(("alignment not below " + std::to_string(FormatWidthLimit)).c_str(), pos);
             SkipSpaces(f, pos);
         }
-        std::string_view spec;
+        std::string_view formatString;
         if (pos < f.size() && f[pos] == ':') {
             const size_t start = ++pos;
             while (pos < f.size() && f[pos] != '}') {
                 if (f[pos] == '{') FailAt("'{' inside a format string", pos);
                 ++pos;
             }
-            spec = f.substr(start, pos - start);
+            formatString = f.substr(start, pos - start);
         }
         if (pos >= f.size()) FailAt("unclosed '{'", open);
         if (f[pos] != '}') FailAt("unexpected character in a format item", pos);
@@ -275,7 +275,7 @@ void FormatItems(std::string& out, std::string_view f, std::span<const FormatArg
             Fail("Index (zero based) must be greater than or equal to zero and less than the size of the argument list: {" +
                  std::to_string(index) + "} with " + std::to_string(args.size()) + " argument(s)");
         const size_t start = out.size();
-        args[size_t(index)].AppendTo(out, spec);
+        args[size_t(index)].AppendTo(out, formatString);
         const size_t len = out.size() - start;
         if (len < size_t(width)) {
             if (left) out.append(size_t(width) - len, ' ');
@@ -300,14 +300,14 @@ void FormatArg::AppendTo(std::string& out, std::string_view format) const {
         out.append(text_);
         return;
     case Kind::Signed:
-        AppendInteger(out, i_ < 0, i_ < 0 ? 0 - uint64_t(i_) : uint64_t(i_), uint64_t(i_), width_, ParseSpec(format));
+        AppendInteger(out, i_ < 0, i_ < 0 ? 0 - uint64_t(i_) : uint64_t(i_), uint64_t(i_), width_, ParseFormatString(format));
         return;
     case Kind::Unsigned:
-        AppendInteger(out, false, u_, u_, width_, ParseSpec(format));
+        AppendInteger(out, false, u_, u_, width_, ParseFormatString(format));
         return;
     case Kind::Float:
     case Kind::Double:
-        AppendFloating(out, d_, kind_ == Kind::Float, ParseSpec(format));
+        AppendFloating(out, d_, kind_ == Kind::Float, ParseFormatString(format));
         return;
     }
 }
