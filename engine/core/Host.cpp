@@ -53,12 +53,14 @@ void ForEachComponent(F&& f) {
     }
 }
 
-void CompactComponents() {
+// True when survivors moved down; their registry indexes must then be renumbered.
+bool CompactComponents() {
     State& s = state();
-    if (s.deadComponents == 0) return;
+    if (s.deadComponents == 0) return false;
     auto& list = s.components;
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     s.deadComponents = 0;
+    return true;
 }
 
 void FreePending() {
@@ -145,7 +147,8 @@ void Host::Frame() {
     });
 
     FreePending();
-    CompactComponents();
+    if (CompactComponents())  // so that Unregister finds each survivor at its new position
+        for (size_t i = 0; i < s.components.size(); ++i) s.components[i]->registryIndex_ = uint32_t(i);
     s.inFrame = false;
 }
 

@@ -176,6 +176,26 @@ TEST_F(ComponentTest, SelfDestroyInsideUpdateIsSafe) {
     StepFrame();
 }
 
+TEST_F(ComponentTest, DestroyAfterEarlierFreesLeavesNoStaleEntry) {
+    // Freeing the first component moves the later ones down the update list;
+    // destroying one of those afterwards must still take it off the list.
+    Node* a = Node::Create("a");
+    a->AddComponent<Probe>();
+    Node::Create("b")->AddComponent<Probe>();
+    Node* c = Node::Create("c");
+    c->AddComponent<Probe>();
+    StepFrame();
+    Object::Destroy(a);
+    StepFrame();
+    Object::Destroy(c);
+    StepFrame();  // c is freed here; ASan reports any later read of it
+    Node::Create("d")->AddComponent<Probe>();  // may take c's memory
+    Take();
+
+    StepFrame();
+    EXPECT_EQ(Take(), (Lines{"d.Start", "b.Update", "d.Update", "b.LateUpdate", "d.LateUpdate"}));
+}
+
 TEST_F(ComponentTest, FocusAndPauseReachActiveEnabledComponentsOnly) {
     Node::Create("on")->AddComponent<Probe>();
     Node::Create("off")->AddComponent<Probe>()->enabled(false);
