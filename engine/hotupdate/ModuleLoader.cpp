@@ -65,14 +65,11 @@ ModuleLoadResult LoadAssembly(std::span<const std::uint8_t> bytes) {
         return Fail(std::string("not a loadable module: ") + (why ? why : "unknown error"));
     }
 
-    auto entry = reinterpret_cast<ModuleMain>(::dlsym(handle, kModuleEntryName));
-    if (!entry) {
-        ::dlclose(handle);
-        ::close(fd);
-        return Fail(std::string("module has no entry function ") + kModuleEntryName);
-    }
-
+    // Kept mapped from here on, even when refused: its load-time registrations point into it.
     Modules().push_back({handle, fd});
+    auto entry = reinterpret_cast<ModuleMain>(::dlsym(handle, kModuleEntryName));
+    if (!entry) return Fail(std::string("module has no entry function ") + kModuleEntryName);
+
     ModuleContext context;
     try {
         entry(context);

@@ -15,8 +15,8 @@ struct ModuleLoadResult {
 };
 
 // Loads the module and runs its entry function (see ModuleEntry.h). A module without the entry
-// function is unloaded again; an entry function that throws fails the load but the module stays
-// mapped, since it may have registered types before throwing.
+// function, or whose entry function throws, fails the load but stays mapped, since it may have
+// registered types when it was opened or before throwing.
 ModuleLoadResult LoadAssembly(std::span<const std::uint8_t> bytes);
 
 }  // namespace Engine

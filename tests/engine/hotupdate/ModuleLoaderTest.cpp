@@ -74,11 +74,21 @@ TEST(ModuleLoader, BadBytesFailCleanly) {
         {"empty", {}, "module bytes are empty"},
         {"garbage", std::vector<std::uint8_t>(4096, 0xA5), "not a loadable module"},
         {"cut shared object", elfHeaderOnly, "not a loadable module"},
-        {"no entry function", ReadFile(NO_ENTRY_MODULE_PATH), "module has no entry function CorvaneModuleMain"},
     };
     for (const Case& c : cases) {
         const ModuleLoadResult r = LoadAssembly(c.bytes);
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.what << ": " << r.error;
     }
+}
+
+TEST(ModuleLoader, RefusedModuleKeepsWhatItRegisteredAtLoadTime) {
+    // Its load-time registration points into the module, so the module must stay mapped.
+    static const ModuleLoadResult r = LoadAssembly(ReadFile(NO_ENTRY_MODULE_PATH));  // once per process
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("module has no entry function CorvaneModuleMain"), std::string::npos) << r.error;
+    TypeRegistry::Reset();  // runs every registrar again, the module's among them
+    const TypeInfo* stray = TypeRegistry::Find("StrayType");
+    ASSERT_NE(stray, nullptr);
+    EXPECT_EQ(stray->Name(), "StrayType");
 }
