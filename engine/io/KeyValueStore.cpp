@@ -26,8 +26,10 @@ struct ResetOnExit {
 };
 
 void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-  // SQLITE_TRANSIENT: sqlite copies the bytes, the view may die before the step.
-  sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  // SQLITE_TRANSIENT: sqlite copies the bytes, the view may die before the step. A null pointer
+  // would bind SQL NULL, so an empty view without storage binds "".
+  const char* bytes = text.data() != nullptr ? text.data() : "";
+  sqlite3_bind_text64(stmt, index, bytes, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 }  // namespace
 

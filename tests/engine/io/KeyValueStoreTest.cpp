@@ -26,6 +26,15 @@ TEST(KeyValueStore, SetGetHasDelete) {
   EXPECT_EQ(store.GetString("a", "fallback"), "2");
   EXPECT_TRUE(store.HasKey("b"));
   EXPECT_EQ(store.GetString("b", "fallback"), "");  // an empty value is still a value
+  // An empty view with no storage behind it is the same empty text, for keys and values.
+  store.SetString(std::string_view(), std::string_view());
+  store.SetString("c", std::string_view());
+  EXPECT_TRUE(store.HasKey(""));
+  EXPECT_TRUE(store.HasKey(std::string_view()));
+  EXPECT_EQ(store.GetString("c", "fallback"), "");
+  store.DeleteKey(std::string_view());
+  EXPECT_FALSE(store.HasKey(""));
+  store.DeleteKey("c");
   store.DeleteKey("a");
   store.DeleteKey("a");
   EXPECT_FALSE(store.HasKey("a"));
