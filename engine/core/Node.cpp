@@ -91,7 +91,7 @@ bool Node::SetParent(Node* parent) {
     for (Component* c : changed) {
         if (c->destroyed()) continue;
         if (wasActive) {
-            c->RunDisable();
+            if (!c->node_->activeInHierarchy_) c->RunDisable();
         } else if (c->node_->activeInHierarchy_) {
             c->RunAwake();
             if (c->enabled_ && c->node_->activeInHierarchy_) c->RunEnable();
@@ -189,7 +189,7 @@ void Node::SetActive(bool value) {
     for (Component* c : changed) {
         if (c->destroyed()) continue;
         if (!value) {
-            c->RunDisable();
+            if (!c->node_->activeInHierarchy_) c->RunDisable();
         } else if (c->node_->activeInHierarchy_) {
             c->RunAwake();
             if (c->enabled_ && c->node_->activeInHierarchy_) c->RunEnable();

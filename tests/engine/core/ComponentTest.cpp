@@ -196,6 +196,40 @@ TEST_F(ComponentTest, DestroyAfterEarlierFreesLeavesNoStaleEntry) {
     EXPECT_EQ(Take(), (Lines{"d.Start", "b.Update", "d.Update", "b.LateUpdate", "d.LateUpdate"}));
 }
 
+// Makes its node active again from its own OnDisable.
+struct Reviver : Probe {
+    std::function<void(Node*)> revive;
+    void OnDisable() override {
+        Probe::OnDisable();
+        revive(node());
+    }
+};
+
+TEST_F(ComponentTest, NodeReactivatedDuringDisableLeavesLaterComponentsEnabled) {
+    Node* off = Node::Create("off");
+    off->SetActive(false);
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> deactivate, revive;
+    } cases[] = {
+        {"SetActive", [](Node* n) { n->SetActive(false); }, [](Node* n) { n->SetActive(true); }},
+        {"SetParent", [off](Node* n) { n->SetParent(off); }, [](Node* n) { n->SetParent(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        Node* n = Node::Create("n");
+        n->AddComponent<Reviver>()->revive = c.revive;
+        n->AddComponent<Probe>();
+        Take();
+
+        c.deactivate(n);
+        // The second probe never saw its node inactive: it gets no OnDisable.
+        EXPECT_EQ(Take(), (Lines{"n.OnDisable", "n.OnEnable"})) << c.name;
+        EXPECT_TRUE(n->activeInHierarchy()) << c.name;
+        Object::Destroy(n);
+        EXPECT_EQ(Take(), (Lines{"n.OnDisable", "n.OnDisable", "n.OnDestroy", "n.OnDestroy"})) << c.name;
+    }
+}
+
 TEST_F(ComponentTest, FocusAndPauseReachActiveEnabledComponentsOnly) {
     Node::Create("on")->AddComponent<Probe>();
     Node::Create("off")->AddComponent<Probe>()->enabled(false);
