@@ -1,5 +1,6 @@
 // Scene entries of the loaded bundles: load by name as new roots, unload the roots again.
 #include <algorithm>
+#include <iterator>
 
 #include "engine/bundle/AssetBundle.h"
 #include "engine/bundle/AssetObjects.h"
@@ -72,18 +73,14 @@ std::shared_ptr<AsyncRequest> AssetBundle::UnloadSceneAsync(std::string name) {
   auto request = std::make_shared<AsyncRequest>();
   RunLater([request, name = std::move(name)] {
     std::string_view key = Stem(name);
-    bool found = false;
-    std::vector<SceneInstance> keep;
-    for (SceneInstance& s : g_scenes) {
-      if (s.name != key) {
-        keep.push_back(std::move(s));
-        continue;
-      }
-      found = true;
+    // Taken out before any root is destroyed: destroy callbacks may load scenes.
+    auto split = std::stable_partition(g_scenes.begin(), g_scenes.end(),
+                                       [&](const SceneInstance& s) { return s.name != key; });
+    std::vector<SceneInstance> dropped(std::make_move_iterator(split), std::make_move_iterator(g_scenes.end()));
+    g_scenes.erase(split, g_scenes.end());
+    for (const SceneInstance& s : dropped)
       for (const Ref<Node>& root : s.roots) Object::Destroy(root.Get());
-    }
-    g_scenes = std::move(keep);
-    request->Complete(found ? std::string() : "Scene '" + name + "' is not loaded");
+    request->Complete(!dropped.empty() ? std::string() : "Scene '" + name + "' is not loaded");
   });
   return request;
 }

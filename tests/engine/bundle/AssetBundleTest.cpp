@@ -26,6 +26,18 @@ ENGINE_TYPE(LevelConfig, DataAsset) { type.Field("level", &LevelConfig::level).F
 
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
+// Loads the scene "Level1" additively from its OnDestroy, once armed.
+struct LoadSceneOnDestroy : Component {
+  static inline bool armed = false;
+  static inline SceneInstance loaded;
+  void OnDestroy() override {
+    if (!armed) return;
+    armed = false;
+    loaded = AssetBundle::LoadScene("Level1", SceneLoadMode::Additive);
+  }
+};
+ENGINE_TYPE(LoadSceneOnDestroy, Component) {}
+
 class AssetBundleTest : public Testing::EngineTest {
  protected:
   void SetUp() override {
@@ -54,6 +66,14 @@ class AssetBundleTest : public Testing::EngineTest {
     return text;
   }
 
+  static std::string LoaderSceneJson() {
+    Node* root = Node::Create("Loader");
+    root->AddComponent<LoadSceneOnDestroy>();
+    std::string text = Dump(Scene::FromRoots({root})->json());
+    Object::Destroy(root);
+    return text;
+  }
+
   std::vector<uint8_t> Sample(const std::string& name = "sample") {
     BundleWriter w(name);
     w.Add("Assets/Text/readme.txt", "TextAsset", Bytes("hello"));
@@ -63,6 +83,7 @@ class AssetBundleTest : public Testing::EngineTest {
     w.Add("Assets/Data/level.asset", "LevelConfig", Bytes(R"({"type":"LevelConfig","data":{"level":5,"title":"Cave"}})"));
     w.Add("Assets/Prefabs/Hero.prefab", "Template", Bytes(TemplateJson()));
     w.Add("Assets/Scenes/Level1.scene", "Scene", Bytes(SceneJson()));
+    w.Add("Assets/Scenes/Loader.scene", "Scene", Bytes(LoaderSceneJson()));
     w.Add("Assets/Broken.prefab", "Template", Bytes("{not json"));
     w.Add("Assets/Sound/hit.wav", "AudioClip", Bytes("RIFF...."));
     return w.Finish();
@@ -77,7 +98,7 @@ TEST_F(AssetBundleTest, LoadsObjectsByNameAndType) {
   EXPECT_EQ(b->GetAllAssetNames(),
             (std::vector<std::string>{"Assets/Text/readme.txt", "Assets/UI/icons.png", "Assets/Data/level.asset",
                                       "Assets/Prefabs/Hero.prefab", "Assets/Broken.prefab", "Assets/Sound/hit.wav"}));
-  EXPECT_EQ(b->GetAllScenePaths(), std::vector<std::string>{"Assets/Scenes/Level1.scene"});
+  EXPECT_EQ(b->GetAllScenePaths(), (std::vector<std::string>{"Assets/Scenes/Level1.scene", "Assets/Scenes/Loader.scene"}));
 
   auto* text = dynamic_cast<TextAsset*>(b->LoadAsset("Assets/Text/readme.txt", "TextAsset"));
   ASSERT_NE(text, nullptr);
@@ -272,6 +293,24 @@ TEST_F(AssetBundleTest, ScenesLoadAsRootsAndUnload) {
   EXPECT_EQ(again->error(), "Scene 'Level1' is not loaded");
   EXPECT_FALSE(AssetBundle::LoadScene("Nowhere"));
   EXPECT_EQ(console.Texts(ConsoleChannel::Error).back(), "Scene 'Nowhere' is not in any loaded bundle");
+}
+
+// A scene loaded by a destroy callback of the unload is tracked like any other and unloads later.
+TEST_F(AssetBundleTest, SceneLoadedWhileAnotherUnloadsStaysTracked) {
+  ASSERT_NE(AssetBundle::LoadFromMemory(Sample()), nullptr);
+  ASSERT_TRUE(AssetBundle::LoadScene("Loader"));
+  LoadSceneOnDestroy::armed = true;
+  auto unload = AssetBundle::UnloadSceneAsync("Loader");
+  Testing::StepFrame();
+  EXPECT_TRUE(unload->isDone() && unload->error().empty());
+  ASSERT_TRUE(LoadSceneOnDestroy::loaded);
+  EXPECT_TRUE(LoadSceneOnDestroy::loaded.roots[0]);
+
+  auto level = AssetBundle::UnloadSceneAsync("Level1");
+  Testing::StepFrame();
+  EXPECT_TRUE(level->error().empty()) << level->error();
+  EXPECT_FALSE(LoadSceneOnDestroy::loaded.roots[0]);
+  LoadSceneOnDestroy::loaded = {};
 }
 
 }  // namespace
