@@ -34,7 +34,6 @@ struct State {
     size_t deadComponents = 0;
 
     std::vector<Object*> pendingFree;
-    std::vector<Node*> scratchRoots;
     bool inFrame = false;
 };
 
@@ -183,20 +182,17 @@ void Host::SetPause(bool paused) {
 // ---- scenes
 
 void Host::LoadScene() {
-    auto& snapshot = state().scratchRoots;
-    snapshot.assign(Node::Roots().begin(), Node::Roots().end());
+    // Its own copy: a destroy callback may start another scene load.
+    const std::vector<Node*> snapshot(Node::Roots());
     for (Node* root : snapshot)
         if (!root->destroyed() && !root->kept_) Object::Destroy(root);
-    snapshot.clear();
 }
 
 void Host::Reset() {
     State& s = state();
     Task::DestroyAll();
-    auto& snapshot = s.scratchRoots;
-    snapshot.assign(Node::Roots().begin(), Node::Roots().end());
+    const std::vector<Node*> snapshot(Node::Roots());
     for (Node* root : snapshot) Object::Destroy(root);
-    snapshot.clear();
     // Whatever else the engine owns (assets, loose components), then what callbacks left behind.
     for (uint32_t i = 0; i < ObjectTable::SlotCount(); ++i) {
         Object* obj = ObjectTable::At(i);

@@ -181,3 +181,24 @@ TEST_F(HostTest, ResetRunsCallbacksAndClearsEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starts a new scene from its own OnDestroy, after making more roots than the scene had.
+struct SceneSwitcher : Engine::Component {
+    void OnDestroy() override {
+        for (int i = 0; i < 64; ++i) Engine::Node::Create("spawned");
+        Engine::Host::LoadScene();
+    }
+};
+
+TEST_F(HostTest, SceneLoadStartedFromADestroyCallbackIsSafe) {
+    Node::Create("a")->AddComponent<SceneSwitcher>();
+    Node::Create("b")->AddComponent<Probe>();
+    Take();
+    Host::LoadScene();  // ASan reports a walk over a snapshot that the nested load replaced
+    EXPECT_EQ(Take(), (Lines{"b.OnDisable", "b.OnDestroy"}));
+    EXPECT_TRUE(Node::Roots().empty());
+}
+
+}  // namespace
