@@ -48,7 +48,14 @@ std::shared_ptr<AssetHandle> AssetCollection::Get(std::string_view path,
     if (std::shared_ptr<AssetHandle> found = Find(path)) return found;
     if (!create) return nullptr;
     std::shared_ptr<AssetHandle> made = create();
-    if (made == nullptr || !Add(made)) return nullptr;
+    if (made == nullptr) return nullptr;
+    // A path spelled otherwise than the handle's (back slashes, fuzzy) is found only now: the
+    // collection already stands for one reference, so the load's extra one is dropped.
+    if (std::shared_ptr<AssetHandle> stored = Find(made->path()); stored == made) {
+        Assets::Release(made);
+        return stored;
+    }
+    if (!Add(made)) return nullptr;
     return made;
 }
 

@@ -32,8 +32,9 @@ public:
 
     // False, with "ready exist handle with path-->" + path logged, when the path is present.
     bool Add(std::shared_ptr<AssetHandle> handle) override;
-    // The stored handle, or the one `create` returns, added. None when `create` is empty or
-    // gives none.
+    // The stored handle, or the one `create` returns, added. A handle already stored under
+    // another spelling of the path is answered with create's reference released. None when
+    // `create` is empty or gives none.
     std::shared_ptr<AssetHandle> Get(std::string_view path,
                                      const std::function<std::shared_ptr<AssetHandle>()>& create) override;
     std::shared_ptr<AssetHandle> Find(std::string_view path) const override;

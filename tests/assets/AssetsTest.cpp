@@ -243,6 +243,27 @@ TEST_F(AssetsTest, CollectionsReleaseEachHandleOnce) {
     EXPECT_NE(AssetCollection::Get(), full);
 }
 
+// A path spelled otherwise than the manifest's (back slashes, no extension with fuzzy search)
+// misses the collection until its load names the handle: that load's extra reference is
+// dropped, the stored handle is answered, and one Clear unloads it.
+TEST_F(AssetsTest, CollectionGetOfAnotherSpellingCostsNoReference) {
+    setting->fuzzy = true;
+    Init();
+    for (const char* spelling : {"Assets/Text/a", "Assets\\Text\\a.txt"}) {
+        SCOPED_TRACE(spelling);
+        auto c = Assets::GetAssetCollection("spellings");
+        auto load = [&] { return std::static_pointer_cast<AssetHandle>(Assets::LoadAssetAsync(spelling)); };
+        auto first = c->Get(spelling, load);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(c->Get(spelling, load), first);
+        EXPECT_EQ(c->Get(spelling, load), first);
+        EXPECT_EQ(HandleCount("Assets/Text/a.txt"), 1);
+        Assets::ClearAssetCollection("spellings");
+        EXPECT_FALSE(Assets::GetIsAssetLoaded("Assets/Text/a.txt"));
+        EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
+    }
+}
+
 TEST_F(AssetsTest, PreparationWithAnUnknownPathCompletesWithItsError) {
     Init();
     const std::vector<std::string> paths = {"Assets/Text/a.txt", "Assets/None.txt", "Assets/Text/b.txt"};
