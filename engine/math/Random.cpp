@@ -7,21 +7,21 @@ struct State {
     uint32_t x, y, z, w;
 };
 
-State Seeded(int32_t seed) {
-    // Spread the seed over four words; a state of all zeros would stick.
+State StateFrom(int32_t start) {
+    // Spread the start value over four words; a state of all zeros would stick.
     State s;
-    s.x = uint32_t(seed);
+    s.x = uint32_t(start);
     s.y = s.x * 1812433253u + 1u;
     s.z = s.y * 1812433253u + 1u;
     s.w = s.z * 1812433253u + 1u;
     return s;
 }
 
-State state = Seeded(0);
+State state = StateFrom(0);
 
 }  // namespace
 
-void Random::InitState(int32_t seed) { state = Seeded(seed); }
+void Random::InitState(int32_t start) { state = StateFrom(start); }
 
 uint32_t Random::NextUInt() {
     uint32_t t = state.x ^ (state.x << 11);

@@ -1,4 +1,4 @@
-// Random: the process-wide seedable random source (xorshift128). The same seed gives
+// Random: the process-wide repeatable random source (xorshift128). The same start value gives
 // the same sequence on every machine.
 #pragma once
 
@@ -8,7 +8,7 @@ namespace Engine {
 
 class Random {
 public:
-    static void InitState(int32_t seed);  // also the reset for tests
+    static void InitState(int32_t start);  // also the reset for tests
     static float value();                 // [0, 1] inclusive
     static float Range(float min, float max);   // [min, max] inclusive
     static int32_t Range(int32_t min, int32_t max);  // [min, max) ; min when max <= min

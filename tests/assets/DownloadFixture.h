@@ -177,9 +177,9 @@ inline BuiltBundle BuildBundle(const std::string& name, int32_t code, const std:
     return b;
 }
 
-inline std::string Payload(size_t size, int seed = 7) {
+inline std::string Payload(size_t size, int offset = 7) {
     std::string s(size, '\0');
-    for (size_t i = 0; i < size; ++i) s[i] = char('a' + (i * 31 + seed) % 26);
+    for (size_t i = 0; i < size; ++i) s[i] = char('a' + (i * 31 + offset) % 26);
     return s;
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 using Engine::Random;
 
-std::vector<uint32_t> Draw(int seed, int n) {
-    Random::InitState(seed);
+std::vector<uint32_t> Draw(int start, int n) {
+    Random::InitState(start);
     std::vector<uint32_t> out;
     for (int i = 0; i < n; ++i) out.push_back(Random::NextUInt());
     return out;
@@ -20,7 +20,7 @@ TEST(Random, SameSeedSameSequenceOtherSeedOtherSequence) {
     EXPECT_EQ(Draw(42, 16), Draw(42, 16));
     EXPECT_NE(Draw(42, 16), Draw(43, 16));
     std::vector<uint32_t> zero = Draw(0, 16);
-    EXPECT_NE(std::set<uint32_t>(zero.begin(), zero.end()).size(), 1u);  // seed 0 does not stick
+    EXPECT_NE(std::set<uint32_t>(zero.begin(), zero.end()).size(), 1u);  // start value 0 does not stick
 }
 
 TEST(Random, RangesStayInBounds) {
