@@ -166,21 +166,25 @@ private:
     }
 
     void FreeRetired() {
-        Array* a = retired_.exchange(nullptr);
-        if (!a) return;
-        if (active_.load() != 0) {
+        for (;;) {
+            Array* a = retired_.exchange(nullptr);
+            if (!a) return;
+            if (active_.load() == 0) {
+                // The chain is ours alone now; an element's destructor may use the list again.
+                while (a) {
+                    Array* next = a->nextRetired;
+                    Array::Free(a);
+                    a = next;
+                }
+                return;
+            }
             // Another operation began meanwhile and may have read one of them: keep them for
-            // the guard that ends last.
+            // the guard that ends last. If that guard ended before they were back, it found
+            // none of them, so take them again.
             Array* last = a;
             while (last->nextRetired) last = last->nextRetired;
             Push(a, last);
-            return;
-        }
-        // The chain is ours alone now; an element's destructor may use the list again.
-        while (a) {
-            Array* next = a->nextRetired;
-            Array::Free(a);
-            a = next;
+            if (active_.load() != 0) return;
         }
     }
 
