@@ -33,6 +33,21 @@ inline void RunAndRecycle(ActionQueue* q, bool run) {
     q->clear();
     AssetsHelper::RecycleActionQueue(q);
 }
+
+// Where both awaiters keep their continuations: after completion one runs at once (the queue
+// went back to the pool), before it waits in the pooled queue.
+class QueuedContinuations {
+protected:
+    void Enqueue(bool completed, std::function<void()> continuation) {
+        if (!continuation) throw std::invalid_argument("continuation");
+        if (completed) {
+            continuation();
+            return;
+        }
+        calls->push_back(std::move(continuation));
+    }
+    ActionQueue* calls = nullptr;
+};
 }  // namespace AwaitDetail
 
 class AssetsAsyncSupport {
@@ -48,7 +63,9 @@ public:
     };
 
     template <class T>
-    class AssetOperationAwaiter : public IAwaiter<T>, public Engine::Awaitable<AssetOperationAwaiter<T>> {
+    class AssetOperationAwaiter : public IAwaiter<T>,
+                                  public Engine::Awaitable<AssetOperationAwaiter<T>>,
+                                  AwaitDetail::QueuedContinuations {
     public:
         explicit AssetOperationAwaiter(std::shared_ptr<T> target) : task(std::move(target)) {
             if (task == nullptr) throw std::invalid_argument("task");
@@ -70,20 +87,11 @@ public:
             if (!IsCompleted()) Engine::ThrowTaskNotFinished();
             return task;
         }
-        // After completion the continuation runs at once (the queue went back to the pool).
-        void OnCompleted(std::function<void()> continuation) override {
-            if (!continuation) throw std::invalid_argument("continuation");
-            if (IsCompleted()) {
-                continuation();
-                return;
-            }
-            calls->push_back(std::move(continuation));
-        }
+        void OnCompleted(std::function<void()> continuation) override { Enqueue(IsCompleted(), std::move(continuation)); }
         void UnsafeOnCompleted(std::function<void()> continuation) override { OnCompleted(std::move(continuation)); }
 
     private:
         std::shared_ptr<T> task;
-        ActionQueue* calls = nullptr;
         uint64_t completeAt = 0;  // the target's completion count that completes this awaiter
         bool start_playing = false;
     };
@@ -98,7 +106,9 @@ class AssetsAsyncSupport2 {
 public:
     // Over an engine request (bundle open, asset load, scene load); no play-state check.
     template <class T>
-    class AsyncOperationAwaiter : public AssetsAsyncSupport::IAwaiter<T>, public Engine::Awaitable<AsyncOperationAwaiter<T>> {
+    class AsyncOperationAwaiter : public AssetsAsyncSupport::IAwaiter<T>,
+                                  public Engine::Awaitable<AsyncOperationAwaiter<T>>,
+                                  AwaitDetail::QueuedContinuations {
     public:
         explicit AsyncOperationAwaiter(std::shared_ptr<T> target) : task(std::move(target)) {
             if (task == nullptr) throw std::invalid_argument("task");
@@ -111,19 +121,11 @@ public:
             if (!task->isDone()) Engine::ThrowTaskNotFinished();
             return task;
         }
-        void OnCompleted(std::function<void()> continuation) override {
-            if (!continuation) throw std::invalid_argument("continuation");
-            if (task->isDone()) {
-                continuation();
-                return;
-            }
-            calls->push_back(std::move(continuation));
-        }
+        void OnCompleted(std::function<void()> continuation) override { Enqueue(task->isDone(), std::move(continuation)); }
         void UnsafeOnCompleted(std::function<void()> continuation) override { OnCompleted(std::move(continuation)); }
 
     private:
         std::shared_ptr<T> task;
-        ActionQueue* calls = nullptr;
     };
 
     template <class T>

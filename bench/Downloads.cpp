@@ -4,22 +4,18 @@
 // the server, and of the download system's per-update step with 30 downloads running.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "assets/AssetsInternal.h"
 #include "assets/DownLoader.h"
 #include "assets/DownLoaderSystem.h"
+#include "bench/common/AllocationCounter.h"
 #include "engine/core/Host.h"
 #include "engine/web/WebRequest.h"
 #include "tests/common/LoopbackServer.h"
-
-// ---- allocation counter --------------------------------------------------------------------
-static std::atomic<int64_t> g_allocs{0};
 
 namespace {
 
@@ -115,10 +111,10 @@ void PumpWith30Waiting(benchmark::State& state) {
   }
   while (server.Held("/held") < InFlight) Engine::Host::Frame();
   for (int i = 0; i < 100; ++i) Engine::Host::Frame();  // settle
-  int64_t before = g_allocs.load();
+  int64_t before = Bench::Allocations();
   for (auto _ : state) Engine::Host::Frame();
   state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(Bench::Allocations() - before), benchmark::Counter::kAvgIterations);
   server.Release("/held");
   for (bool done = false; !done;) {
     Engine::Host::Frame();
@@ -143,10 +139,10 @@ void DownloadStepWith30Running(benchmark::State& state) {
   };
   while (held() < InFlight) Engine::Host::Frame();
   for (int i = 0; i < 100; ++i) Engine::Host::Frame();  // settle
-  int64_t before = g_allocs.load();
+  int64_t before = Bench::Allocations();
   for (auto _ : state) LumoAsset::DownLoaderSystem::Update();
   state.counters["allocs/step"] =
-      benchmark::Counter(static_cast<double>(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(Bench::Allocations() - before), benchmark::Counter::kAvgIterations);
   for (int i = 0; i < InFlight; ++i) server.Release("/held" + std::to_string(i));
   for (bool done = false; !done;) {
     Engine::Host::Frame();
@@ -160,10 +156,3 @@ BENCHMARK(DownloadStepWith30Running);
 
 }  // namespace
 
-[[gnu::noinline]] void* operator new(size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }

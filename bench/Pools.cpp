@@ -11,7 +11,6 @@
 #include "core/ObjectPool.h"
 #include "engine/pool/Pool.h"
 
-// Kept out of line: inlined into one call site, g++ mistakes the malloc/free pair for a mismatch.
 namespace {
 
 struct PackageTag;

@@ -8,21 +8,11 @@
 
 #include "bench/common/AllocationCounter.h"
 #include "core/PriorityQueue.h"
+#include "tests/common/PriorityNode.h"
 
-// Kept out of line: inlined into one call site, g++ mistakes the malloc/free pair for a mismatch.
 namespace {
 
-struct Node : Corvane::IPriorityQueueNode<int> {
-    int priority() const override { return p; }
-    void priority(int v) override { p = v; }
-    int32_t position() const override { return pos; }
-    void position(int32_t v) override { pos = v; }
-    int64_t insertPosition() const override { return stamp; }
-    void insertPosition(int64_t v) override { stamp = v; }
-    int p = 0;
-    int32_t pos = 0;
-    int64_t stamp = 0;
-};
+using Node = Testing::PriorityNode;
 
 constexpr int N = 1024;
 

@@ -1,4 +1,5 @@
 #include "core/PriorityQueue.h"
+#include "tests/common/PriorityNode.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,9 @@
 namespace Corvane {
 namespace {
 
-struct Item : IPriorityQueueNode<int> {
+struct Item : Testing::PriorityNode {
     explicit Item(std::string n = "") : name(std::move(n)) {}
     std::string name;
-    int priority() const override { return p; }
-    void priority(int v) override { p = v; }
-    int32_t position() const override { return pos; }
-    void position(int32_t v) override { pos = v; }
-    int64_t insertPosition() const override { return stamp; }
-    void insertPosition(int64_t v) override { stamp = v; }
-    int p = 0;
-    int32_t pos = 0;
-    int64_t stamp = 0;
 };
 
 using Queue = PriorityQueue<Item, int>;
