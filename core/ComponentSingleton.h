@@ -10,7 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/TypeName.h"
+#include "engine/core/TypeName.h"
 #include "engine/core/Application.h"
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
@@ -68,7 +68,7 @@ private:
     }
 
     static Engine::Node* FindOrCreatePath(std::string_view path) {
-        if (path.empty()) return Engine::Node::Create(TypeName::SimpleOf<T>());
+        if (path.empty()) return Engine::Node::Create(Engine::TypeName::SimpleOf<T>());
         Engine::Node* current = nullptr;
         for (std::size_t start = 0;;) {
             std::size_t end = path.find('/', start);

@@ -13,11 +13,13 @@
 #include <string_view>
 #include <typeindex>
 
-#include "core/Delegate.h"
 #include "core/ObjectPool.h"
-#include "core/TypeName.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/TypeName.h"
 
 namespace Corvane {
+
+using Engine::Delegate;
 
 // ---- contracts ----
 class IEventArgs {
@@ -144,7 +146,7 @@ public:
     static void Publish(std::string_view message, IEventArgs* args);
     template <class T>
     static void Publish(T& args) {
-        Publish(TypeName::SimpleOf<T>(), &args);
+        Publish(Engine::TypeName::SimpleOf<T>(), &args);
     }
 
     // ---- ending an owner's subscriptions
@@ -180,7 +182,7 @@ private:
         auto& pool = TypedPool<E>();
         std::shared_ptr<E> e = pool.Get();
         e->action_T = handler;
-        return Append(TypeName::SimpleOf<T>(), e);
+        return Append(Engine::TypeName::SimpleOf<T>(), e);
     }
     template <class E>
     static SimpleObjectPool<E>& TypedPool() {
@@ -203,7 +205,7 @@ void TypedEventEntity<T>::Invoke(IEventArgs* args) {
     if (action_T == nullptr) return;
     T* payload = dynamic_cast<T*>(args);
     if (payload == nullptr)
-        throw std::invalid_argument("The payload of \"" + msg + "\" is not a " + TypeName::Full(typeid(T)));
+        throw std::invalid_argument("The payload of \"" + msg + "\" is not a " + Engine::TypeName::Full(typeid(T)));
     action_T->OnEvent(*payload);
 }
 

@@ -3,10 +3,12 @@
 // dispatch. Removing takes out the last occurrence of an equal delegate.
 #pragma once
 
-#include "core/Delegate.h"
+#include "engine/core/Delegate.h"
 #include "engine/core/HandlerList.h"
 
 namespace Corvane {
+
+using Engine::Delegate;
 
 template <class... A>
 using HandlerList = Engine::HandlerList<Delegate<void(A...)>>;

@@ -6,7 +6,7 @@ namespace Corvane {
 
 void Module::Setup(std::string_view name, int priority) {
     _binded = false;
-    name_ = name.empty() ? TypeName::Simple(typeid(*this)) : std::string(name);
+    name_ = name.empty() ? Engine::TypeName::Simple(typeid(*this)) : std::string(name);
     _priority = priority + OnGetDefaultPriority().value();
     Awake();
 }

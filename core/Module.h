@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "core/PriorityQueue.h"
-#include "core/TypeName.h"
+#include "engine/core/TypeName.h"
 
 namespace Corvane {
 

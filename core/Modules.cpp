@@ -6,7 +6,7 @@ namespace Corvane {
 namespace {
 
 std::string Describe(const Module& module) {
-    return TypeName::Full(typeid(module)) + "  Name " + module.name();
+    return Engine::TypeName::Full(typeid(module)) + "  Name " + module.name();
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ public:
     }
     template <class T>
     T* FindModule(std::string_view name = Module::defaultName) const {
-        return static_cast<T*>(Find(typeid(T), name.empty() ? std::string_view(TypeName::SimpleOf<T>()) : name));
+        return static_cast<T*>(Find(typeid(T), name.empty() ? std::string_view(Engine::TypeName::SimpleOf<T>()) : name));
     }
     template <class T>
     T* GetModule(std::string_view name = Module::defaultName, int priority = 0) {

@@ -14,7 +14,7 @@
 #include <typeinfo>
 
 #include "core/Log.h"
-#include "core/TypeName.h"
+#include "engine/core/TypeName.h"
 #include "engine/core/Format.h"
 #include "engine/pool/Pool.h"
 
@@ -63,7 +63,7 @@ private:
         void OnGet(T& t) { owner->OnGet(t); }
         bool OnSet(T& t) { return owner->OnSet(t); }
         void OnClear(T& t) { owner->OnClear(t); }
-        void OnDuplicate() { Log::FE("Set Err: Exist " + TypeName::Full(owner->type())); }
+        void OnDuplicate() { Log::FE("Set Err: Exist " + Engine::TypeName::Full(owner->type())); }
     };
     Engine::Pool<T, Hooks> _lazy;
 };
@@ -85,9 +85,9 @@ public:
         std::string actual = "null";
         if (context) {
             const Engine::Poolable& object = *context;
-            actual = TypeName::Full(typeid(object));
+            actual = Engine::TypeName::Full(typeid(object));
         }
-        Log::FE(Engine::Format("{0} is not {1} is {2}", "context", TypeName::Full(typeid(T)), actual));
+        Log::FE(Engine::Format("{0} is not {1} is {2}", "context", Engine::TypeName::Full(typeid(T)), actual));
     }
 
 protected:

@@ -3,6 +3,8 @@
 #include <exception>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Console.h"
 
@@ -11,6 +13,7 @@ namespace {
 
 struct Registry {
     std::unordered_map<uint64_t, std::coroutine_handle<Task::promise_type>> live;
+    std::vector<std::pair<uint64_t, uint64_t>> abandoned;  // task, token
     uint64_t nextId = 1;
     uint64_t nextToken = 1;
 };
@@ -46,7 +49,21 @@ size_t Task::liveCount() { return registry().live.size(); }
 
 uint64_t Task::NextWaitToken() { return registry().nextToken++; }
 
+void Task::Abandon(uint64_t task, uint64_t token) { registry().abandoned.emplace_back(task, token); }
+
+void Task::FreeAbandoned() {
+    auto& r = registry();
+    // Freeing a frame destroys its locals, which may give up further awaits.
+    for (size_t i = 0; i < r.abandoned.size(); ++i) {
+        const auto [task, token] = r.abandoned[i];
+        auto it = r.live.find(task);
+        if (it != r.live.end() && it->second.promise().waitToken == token) it->second.destroy();
+    }
+    r.abandoned.clear();
+}
+
 void Task::DestroyAll() {
+    registry().abandoned.clear();
     auto& live = registry().live;
     // Destroying a frame erases it from the map (and may, through its locals, start others).
     while (!live.empty()) live.begin()->second.destroy();

@@ -44,6 +44,11 @@ public:
     // Host::Reset: frees every suspended task; their pending continuations then do nothing.
     static void DestroyAll();
     static uint64_t NextWaitToken();
+
+    // An await that can no longer complete: its task, while still waiting on that await, is
+    // freed by the next FreeAbandoned (never from inside the call that gave it up).
+    static void Abandon(uint64_t task, uint64_t token);
+    static void FreeAbandoned();
 };
 
 // ---- awaiter contract
@@ -82,7 +87,8 @@ public:
 
     decltype(auto) await_resume() { return awaiter_->GetResult(); }
 
-private:
+    // The continuation handed to OnCompleted; an awaiter that will never complete gives it
+    // up with Abandon.
     struct Resume {
         std::coroutine_handle<Task::promise_type> handle;
         uint64_t task;
@@ -99,8 +105,10 @@ private:
             p.waitToken = 0;
             handle.resume();
         }
+        void Abandon() const { Task::Abandon(task, token); }
     };
 
+private:
     A* awaiter_;
 };
 

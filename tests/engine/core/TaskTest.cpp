@@ -179,4 +179,41 @@ TEST_F(TaskTest, SequentialAwaitsInOneTask) {
     EXPECT_EQ(trace, std::vector<std::string>{"3"});
 }
 
+// A frame with a local whose destructor is seen, to tell a freed frame from a leaked one.
+struct Witness {
+    bool* freed;
+    ~Witness() { *freed = true; }
+};
+
+Task Abandoned(Loose& a, Loose& b, bool& freed) {
+    Witness w{&freed};
+    co_await a;
+    co_await b;
+    trace.push_back("never");
+}
+
+TEST_F(TaskTest, AbandonedAwaitIsFreedLaterAndOnlyWhileStillWaitingOnIt) {
+    trace.clear();
+    Loose a, b;
+    bool freed = false;
+    const size_t before = Task::liveCount();
+    Abandoned(a, b, freed);
+    auto* first = a.continuation.target<AwaitAdapter<Loose>::Resume>();
+    ASSERT_NE(first, nullptr);
+    first->Abandon();
+    EXPECT_EQ(Task::liveCount(), before + 1);  // not from inside the call that gave it up
+    a.done = true;
+    a.continuation();  // it moves on to b: the abandoned token no longer matches
+    Task::FreeAbandoned();
+    EXPECT_FALSE(freed);
+
+    b.continuation.target<AwaitAdapter<Loose>::Resume>()->Abandon();
+    Task::FreeAbandoned();
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(Task::liveCount(), before);
+    b.done = true;
+    b.continuation();  // late: its task is gone
+    EXPECT_TRUE(trace.empty());
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-namespace Corvane {
+namespace Engine {
 
 template <class Sig>
 class Delegate;
@@ -47,4 +47,4 @@ private:
     Stub stub_ = nullptr;
 };
 
-}  // namespace Corvane
+}  // namespace Engine

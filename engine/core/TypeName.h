@@ -6,7 +6,7 @@
 #include <string_view>
 #include <typeinfo>
 
-namespace Corvane::TypeName {
+namespace Engine::TypeName {
 
 std::string Full(const std::type_info& type);
 std::string Simple(const std::type_info& type);
@@ -18,4 +18,4 @@ const std::string& SimpleOf() {
     return name;
 }
 
-}  // namespace Corvane::TypeName
+}  // namespace Engine::TypeName

@@ -1,11 +1,11 @@
-#include "core/TypeName.h"
+#include "engine/core/TypeName.h"
 
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
 
-namespace Corvane::TypeName {
+namespace Engine::TypeName {
 
 std::string Full(const std::type_info& type) {
     int status = 0;
@@ -27,4 +27,4 @@ std::string Simple(const std::type_info& type) {
     return full.substr(cut);
 }
 
-}  // namespace Corvane::TypeName
+}  // namespace Engine::TypeName
