@@ -1,7 +1,7 @@
 // Pool.h - unbounded first-in-first-out pools of reusable objects, one piece of pooling logic
 // that every package names in its own namespace.
 //
-// Sections: contracts (Poolable, PoolObject, UntypedPool) - the idle queue (PoolQueue) -
+// Sections: contracts (Poolable, PoolObject, UntypedPool) - the idle queue (RingQueue, PoolQueue) -
 // policies (SilentPoolPolicy) - the pool (Pool) - the silent package pool (SilentPool) - one
 // pool per type (StaticPool).
 //
@@ -53,40 +53,53 @@ public:
 };
 
 // ---- the idle queue ----
-// A ring over a vector that keeps its capacity, so a steady get/set cycle allocates nothing.
+// A first-in-first-out ring over a vector that keeps its capacity, so a steady push/pop cycle
+// allocates nothing.
 template <class T>
-class PoolQueue {
+class RingQueue {
 public:
-    using Ptr = std::shared_ptr<T>;
-
     int Count() const { return int(size_); }
-    void PushBack(Ptr t) {
+    bool Empty() const { return size_ == 0; }
+    void PushBack(T t) {
         if (size_ == ring_.size()) Grow();
         ring_[(head_ + size_) % ring_.size()] = std::move(t);
         ++size_;
     }
-    Ptr PopFront() {
-        Ptr t = std::move(ring_[head_]);
+    T PopFront() {
+        T t = std::move(ring_[head_]);
+        ring_[head_] = T();
         head_ = (head_ + 1) % ring_.size();
         --size_;
         return t;
     }
-    bool Contains(const T* t) const {
-        for (size_t i = 0; i < size_; ++i)
-            if (ring_[(head_ + i) % ring_.size()].get() == t) return true;
-        return false;
+    const T& Front() const { return ring_[head_]; }
+    const T& At(size_t i) const { return ring_[(head_ + i) % ring_.size()]; }  // 0: the front
+    void Clear() {
+        while (size_ > 0) PopFront();
     }
 
 private:
     void Grow() {
-        std::vector<Ptr> bigger(ring_.empty() ? 8 : ring_.size() * 2);
+        std::vector<T> bigger(ring_.empty() ? 8 : ring_.size() * 2);
         for (size_t i = 0; i < size_; ++i) bigger[i] = std::move(ring_[(head_ + i) % ring_.size()]);
         ring_ = std::move(bigger);
         head_ = 0;
     }
-    std::vector<Ptr> ring_;
+    std::vector<T> ring_;
     size_t head_ = 0;
     size_t size_ = 0;
+};
+
+template <class T>
+class PoolQueue : public RingQueue<std::shared_ptr<T>> {
+public:
+    using Ptr = std::shared_ptr<T>;
+
+    bool Contains(const T* t) const {
+        for (int i = 0; i < this->Count(); ++i)
+            if (this->At(size_t(i)).get() == t) return true;
+        return false;
+    }
 };
 
 // ---- policies ----
