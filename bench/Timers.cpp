@@ -1,0 +1,100 @@
+// Timers: the per-frame pass over 100k and 1M live Tick(1000, -1) timers (20 warm-up frames,
+// then 200 TimerScheduler.Update() at 16 ms; targets 2 ns per timer at 100k and 3 ns at 1M,
+// no allocation), beside a struct-of-arrays loop doing the least the pass must do (elapsed +=
+// scaled delta, compared with the due time). Delay + Stop with 1k and 100k timers live (target
+// 200 ns, and 100k within 1.5x of 1k), and KillTimers() over 100k (target 20 ms).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bench/common/AllocationCounter.h"
+#include "engine/core/Host.h"
+#include "engine/core/Time.h"
+#include "timer/TimeEx.h"
+#include "timer/TimerScheduler.h"
+
+namespace {
+
+using LumoTimer::TimeEx;
+
+constexpr int WarmUp = 20;
+constexpr int Frames = 200;
+
+// A clean engine whose frame delta reads 16 ms, and the scheduler of a fresh "Timer" node.
+LumoTimer::TimerScheduler& Fresh() {
+    Engine::Host::Reset();
+    Engine::Time::UseManualClock(true);
+    Engine::Time::AdvanceClock(0.016);
+    Engine::Host::Frame();
+    return *TimeEx::GetScheduler();
+}
+
+void StartTicks(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) TimeEx::Tick(1000, -1);
+}
+
+void PerTimer(benchmark::State& state, int64_t count, int64_t allocations) {
+    state.counters["ns/timer"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                                       benchmark::Counter::kInvert);
+    state.counters["allocs"] = double(allocations);
+}
+
+void BM_TimerPass(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    LumoTimer::TimerScheduler& scheduler = Fresh();
+    StartTicks(count);
+    for (int i = 0; i < WarmUp; ++i) scheduler.Update();
+    const int64_t before = Bench::Allocations();
+    for (auto _ : state) scheduler.Update();
+    PerTimer(state, count, Bench::Allocations() - before);
+    Engine::Host::Reset();
+}
+BENCHMARK(BM_TimerPass)->Arg(100000)->Arg(1000000)->Iterations(Frames)->Unit(benchmark::kMicrosecond);
+
+void BM_StructOfArrays(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    std::vector<float> elapsed(count, 0.f), scale(count, 1.f), due(count, 1000.f);
+    const float delta = 0.016f;
+    int64_t fired = 0;
+    auto pass = [&] {
+        for (int64_t i = count; i-- > 0;) {
+            elapsed[i] += scale[i] * delta;
+            fired += elapsed[i] >= due[i];
+        }
+    };
+    for (int i = 0; i < WarmUp; ++i) pass();
+    const int64_t before = Bench::Allocations();
+    for (auto _ : state) {
+        pass();
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(fired);
+    PerTimer(state, count, Bench::Allocations() - before);
+}
+BENCHMARK(BM_StructOfArrays)->Arg(100000)->Arg(1000000)->Iterations(Frames)->Unit(benchmark::kMicrosecond);
+
+void BM_DelayStop(benchmark::State& state) {
+    Fresh();
+    StartTicks(state.range(0));
+    TimeEx::Stop(TimeEx::Delay(1));  // the context the loop reuses
+    const int64_t before = Bench::Allocations();
+    for (auto _ : state) TimeEx::Stop(TimeEx::Delay(1));
+    state.counters["allocs/op"] = double(Bench::Allocations() - before) / double(state.iterations());
+    Engine::Host::Reset();
+}
+BENCHMARK(BM_DelayStop)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
+
+void BM_KillTimers(benchmark::State& state) {
+    Fresh();
+    for (auto _ : state) {
+        state.PauseTiming();
+        StartTicks(state.range(0));
+        state.ResumeTiming();
+        TimeEx::KillTimers();
+    }
+    Engine::Host::Reset();
+}
+BENCHMARK(BM_KillTimers)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
