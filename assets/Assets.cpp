@@ -44,6 +44,13 @@ std::shared_ptr<LoadVersionDataOperation> Assets::DownloadVersionData(std::strin
     return AssetsInternal::DownloadVersionData(std::move(version));
 }
 
+std::shared_ptr<VersionCompareOperation> Assets::CompareVersion(VersionData version, std::vector<PackageData> pkgs,
+                                                                VersionCompareType compareType) {
+    return AssetsInternal::CompareVersion(std::move(version), std::move(pkgs), compareType);
+}
+
+std::shared_ptr<Operation> Assets::CopyToSandBox() { return AssetsInternal::CopyToSandBox(); }
+
 std::shared_ptr<FileDownLoader> Assets::DownLoadBundleFile(std::string_view version, std::string_view bundleName) {
     return AssetsInternal::DownLoadBundleFile(version, bundleName);
 }

@@ -24,6 +24,7 @@
 #include "assets/ObjectTypeName.h"
 #include "assets/RawAsset.h"
 #include "assets/SceneAsset.h"
+#include "assets/VersionCompareOperation.h"
 #include "assets/VersionOperations.h"
 
 namespace LumoAsset {
@@ -39,6 +40,9 @@ public:
                                                 bool again = false, GetPkgs getPkgs = {});
     static std::shared_ptr<LoadRemoteVersionsOperation> LoadRemoteVersions();
     static std::shared_ptr<LoadVersionDataOperation> DownloadVersionData(std::string version);
+    static std::shared_ptr<VersionCompareOperation> CompareVersion(VersionData version, std::vector<PackageData> pkgs,
+                                                                   VersionCompareType compareType);
+    static std::shared_ptr<Operation> CopyToSandBox();  // packaged bundles into the local folder
     static std::shared_ptr<FileDownLoader> DownLoadBundleFile(std::string_view version, std::string_view bundleName);
 
     // ---- loads: none for a path the manifest lacks ("Not Found Asset: " logged) or of another kind

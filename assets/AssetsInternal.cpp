@@ -107,6 +107,16 @@ std::shared_ptr<LoadVersionDataOperation> AssetsInternal::DownloadVersionData(st
     return LoadVersionDataOperation::Start(std::move(version));
 }
 
+std::shared_ptr<VersionCompareOperation> AssetsInternal::CompareVersion(VersionData version,
+                                                                        std::vector<PackageData> pkgs,
+                                                                        VersionCompareType compareType) {
+    return mode().CompareVersion(std::move(version), std::move(pkgs), compareType);
+}
+
+std::shared_ptr<Operation> AssetsInternal::CopyToSandBox() {
+    return mode().CopyToSandBox(AssetsHelper::StreamBundlePath(), GetLocalSaveDir());
+}
+
 std::shared_ptr<Bundle> AssetsInternal::CreateBundle(const BundleLoadArgs& args) {
     return mode().CreateBundle(args.bundleName(), args);
 }

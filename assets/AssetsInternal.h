@@ -27,6 +27,8 @@ struct BundleLoadArgs;
 class IAssetsMode;
 class LoadRemoteVersionsOperation;
 class LoadVersionDataOperation;
+class VersionCompareOperation;
+enum class VersionCompareType;
 class BytesDownLoader;
 class BundleDownLoader;
 class FileDownLoader;
@@ -78,6 +80,10 @@ public:
                                                 GetPkgs getPkgs);
     static std::shared_ptr<LoadRemoteVersionsOperation> LoadRemoteVersions();
     static std::shared_ptr<LoadVersionDataOperation> DownloadVersionData(std::string version);
+    static std::shared_ptr<VersionCompareOperation> CompareVersion(VersionData version, std::vector<PackageData> pkgs,
+                                                                   VersionCompareType compareType);
+    // The packaged-bundle copy from the packaged bundle folder into the local folder.
+    static std::shared_ptr<Operation> CopyToSandBox();
     static std::shared_ptr<Bundle> CreateBundle(const BundleLoadArgs& args);
     // Exact, then without extension when the settings enable fuzzy search.
     static std::shared_ptr<AssetData> GetAssetData(std::string_view assetPath);

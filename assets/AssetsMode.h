@@ -17,6 +17,8 @@ namespace LumoAsset {
 
 class Bundle;
 class LoadRemoteVersionsOperation;
+class VersionCompareOperation;
+enum class VersionCompareType;
 
 class IAssetsMode {
 public:
@@ -29,6 +31,10 @@ public:
                                                  GetPkgs getPkgs) = 0;
     virtual std::shared_ptr<LoadRemoteVersionsOperation> LoadRemoteVersions() = 0;
     virtual std::shared_ptr<Bundle> CreateBundle(std::string_view bundleName, const BundleLoadArgs& args) = 0;
+    // The packaged-bundle copy from the packaged folder `from` into the local folder `to`.
+    virtual std::shared_ptr<Operation> CopyToSandBox(std::string from, std::string to) = 0;
+    virtual std::shared_ptr<VersionCompareOperation> CompareVersion(VersionData version, std::vector<PackageData> pkgs,
+                                                                    VersionCompareType compareType) = 0;
 
     // ---- manifest questions (the manifest's own records and lists; callers only read them)
     virtual std::shared_ptr<AssetData> GetAssetData(std::string_view assetPath) const = 0;

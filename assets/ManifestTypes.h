@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +73,15 @@ struct BundleData {
     std::vector<std::string> dependence;  // bundles to load first
 
     void AddAsset(std::string_view path) { assets.Add(path); }
+
+    // Local records `old` against remote records `src`: `delete_` the local ones the remote lacks,
+    // `add` the remote ones the local lacks, `change` the remote ones whose local record of that
+    // name has another hash or length. Each in its list's order; the outputs are cleared first.
+    static void Compare(std::span<const std::shared_ptr<BundleData>> old,
+                        std::span<const std::shared_ptr<BundleData>> src,
+                        std::vector<std::shared_ptr<BundleData>>& change,
+                        std::vector<std::shared_ptr<BundleData>>& delete_,
+                        std::vector<std::shared_ptr<BundleData>>& add);
 };
 
 struct TagData {

@@ -3,6 +3,8 @@
 #include "assets/AssetsHelper.h"
 #include "assets/AssetsInternal.h"
 #include "assets/Bundle.h"
+#include "assets/CopyStreamBundlesOperation.h"
+#include "assets/VersionCompareOperation.h"
 #include "assets/VersionOperations.h"
 
 namespace LumoAsset {
@@ -45,6 +47,16 @@ std::shared_ptr<LoadRemoteVersionsOperation> NormalAssetsMode::LoadRemoteVersion
 
 std::shared_ptr<Bundle> NormalAssetsMode::CreateBundle(std::string_view, const BundleLoadArgs& args) {
     return std::make_shared<Bundle>(args);
+}
+
+std::shared_ptr<Operation> NormalAssetsMode::CopyToSandBox(std::string from, std::string to) {
+    return CopyStreamBundlesOperation::Start(std::move(from), std::move(to));
+}
+
+std::shared_ptr<VersionCompareOperation> NormalAssetsMode::CompareVersion(VersionData version,
+                                                                          std::vector<PackageData> pkgs,
+                                                                          VersionCompareType compareType) {
+    return VersionCompareOperation::Start(std::move(version), std::move(pkgs), compareType);
 }
 
 }  // namespace LumoAsset

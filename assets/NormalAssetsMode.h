@@ -20,6 +20,9 @@ public:
                                          FileNameSearchType fileNameSearchType, GetPkgs getPkgs) override;
     std::shared_ptr<LoadRemoteVersionsOperation> LoadRemoteVersions() override;
     std::shared_ptr<Bundle> CreateBundle(std::string_view bundleName, const BundleLoadArgs& args) override;
+    std::shared_ptr<Operation> CopyToSandBox(std::string from, std::string to) override;
+    std::shared_ptr<VersionCompareOperation> CompareVersion(VersionData version, std::vector<PackageData> pkgs,
+                                                            VersionCompareType compareType) override;
 
 private:
     std::shared_ptr<LoadManifestOperation> manifestOp;
