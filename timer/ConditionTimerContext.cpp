@@ -36,7 +36,7 @@ void ConditionTimerContext::OnUpdate(float time, float delta) {
             if (Gone(gen)) return;
         }
         trick_mode_first = true;
-        if (!isDone_) nextIntervalTime = time + interval;
+        nextIntervalTime = time + interval;
         return;
     }
     if (time >= nextIntervalTime) OnceCall(time, delta);

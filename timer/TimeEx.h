@@ -99,12 +99,16 @@ public:
     }
 
     // ---- awaiting
+    template <class TResult>
+    using IAwaiter = LumoTimer::IAwaiter<TResult>;
+    template <class T>
+    using ITimerContextAwaitor = LumoTimer::ITimerContextAwaitor<T>;
     // Resumes when the context completes, never when it is cancelled or stopped. Make it while
     // the context runs. Throws std::invalid_argument("context") for a none handle.
     template <TimerHandleType H>
-    static TimerAwaiter<H> GetAwaiter(H context) {
+    static ITimerContextAwaitor<H> GetAwaiter(H context) {
         if (context.none()) ThrowNoContext();
-        TimerAwaiter<H> awaiter(context);
+        ITimerContextAwaitor<H> awaiter(context);
         if (TimerContextBase* c = Resolve(context)) c->OnComplete(awaiter.Attach());
         return awaiter;
     }

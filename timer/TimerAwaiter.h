@@ -1,4 +1,5 @@
-// TimerAwaiter<H>: what TimeEx::GetAwaiter hands out, usable with co_await in an Engine::Task.
+// The await support of TimeEx: the awaiter contract (IAwaiter) and the awaiter that
+// TimeEx::GetAwaiter hands out (ITimerContextAwaitor), usable with co_await in an Engine::Task.
 // Its continuations wait in a queue taken from a static pool; the completion callback attached
 // to the context runs them in order and gives the queue back. When the context ends otherwise,
 // the callback is dropped with it: the queue goes back to the pool and the awaiting routines,
@@ -24,24 +25,37 @@ struct ContinuationQueue {
 struct AwaitTag;
 using ContinuationQueuePool = Engine::StaticPool<Engine::SilentPool<ContinuationQueue, AwaitTag>>;
 
-template <class H>
-class TimerAwaiter : public Engine::Awaitable<TimerAwaiter<H>> {
+// The contract of an awaiter, with the completion notifications.
+template <class TResult>
+class IAwaiter {
 public:
-    explicit TimerAwaiter(H op) : op_(op) {}
+    virtual bool IsCompleted() const = 0;
+    virtual TResult GetResult() const = 0;
+    virtual void OnCompleted(std::function<void()> continuation) = 0;
+    virtual void UnsafeOnCompleted(std::function<void()> continuation) = 0;
 
-    bool IsCompleted() const {
+protected:
+    ~IAwaiter() = default;
+};
+
+template <class H>
+class ITimerContextAwaitor final : public IAwaiter<H>, public Engine::Awaitable<ITimerContextAwaitor<H>> {
+public:
+    explicit ITimerContextAwaitor(H op) : op_(op) {}
+
+    bool IsCompleted() const override {
         TimerContextBase* c = op_.Get();
         return c && c->isDone();
     }
-    void OnCompleted(std::function<void()> continuation) {
+    void OnCompleted(std::function<void()> continuation) override {
         if (queue_ && queue_->use == use_) {
             queue_->actions.push_back(std::move(continuation));
         } else {  // no context to wait for: this await can never complete
             Abandon(continuation);
         }
     }
-    void UnsafeOnCompleted(std::function<void()> continuation) { OnCompleted(std::move(continuation)); }
-    H GetResult() const { return op_; }
+    void UnsafeOnCompleted(std::function<void()> continuation) override { OnCompleted(std::move(continuation)); }
+    H GetResult() const override { return op_; }
 
     // The completion callback for the context (TimeEx::GetAwaiter).
     ContextAction Attach() {
@@ -79,7 +93,7 @@ private:
 
     // An Engine::Task waiting on a continuation that will never be called is freed later.
     static void Abandon(std::function<void()>& continuation) {
-        if (auto* resume = continuation.template target<typename Engine::AwaitAdapter<TimerAwaiter>::Resume>())
+        if (auto* resume = continuation.template target<typename Engine::AwaitAdapter<ITimerContextAwaitor>::Resume>())
             resume->Abandon();
     }
 

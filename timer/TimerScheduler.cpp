@@ -1,8 +1,10 @@
 #include "timer/TimerScheduler.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/core/Application.h"
+#include "engine/core/Console.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
@@ -29,17 +31,15 @@ void Keep(std::exception_ptr& first) {
 
 TimerScheduler::TimerScheduler() : timers(&Moved), groups(&MovedGroup) {}
 
+// Normally empty already (the node stops everything when destroyed); nothing may stay listed
+// with a scheduler that is gone.
 TimerScheduler::~TimerScheduler() {
-    // A stopped group's member may start others from its cancel callbacks: stop until none is left.
-    std::size_t left = timers.liveCount() + groups.liveCount();
-    while (left > 0) {
-        try {
-            KillTimers();
-        } catch (...) {
-        }
-        const std::size_t now = timers.liveCount() + groups.liveCount();
-        if (now >= left) break;
-        left = now;
+    try {
+        KillTimers();
+    } catch (const std::exception& e) {
+        Engine::Console::Exception(e.what());
+    } catch (...) {
+        Engine::Console::Exception("Unknown exception");
     }
 }
 

@@ -183,8 +183,18 @@ TEST_F(TimerContextTest, ACallThatEndsItsOwnTimerEndsThatUpdate) {
     self = TimeEx::OnTick(TimeEx::Tick(1, 3, Noting("tick")), [&](float, float) { TimeEx::Stop(self); });
     ITimerContext begun;
     begun = TimeEx::OnBegin(TimeEx::Delay(1, Noting("begun call")), [&](ITimerContext) { TimeEx::Cancel(begun); });
+    // A tick call and a condition that stop their own timer: no completion, one recycle each.
+    ITimerContext ticking, polled;
+    ticking = TimeEx::OnComplete(TimeEx::Tick(1, 1, [&](float, float) { TimeEx::Stop(ticking); }), NotingEnd("tick done"));
+    polled = TimeEx::OnComplete(TimeEx::DoUntil([&](float, float) {
+                                    TimeEx::Stop(polled);
+                                    return true;
+                                }),
+                                NotingEnd("condition done"));
+    const int before = recycled;
     Steps(3);
     EXPECT_EQ(log, Lines{});
+    EXPECT_EQ(recycled - before, 4);
 }
 
 // ---- exceptions ----
