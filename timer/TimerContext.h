@@ -73,10 +73,8 @@ public:
 
     bool valid() const { return !idle(); }  // handed out by its pool
     bool isDone() const { return isDone_; }
-    bool canceled() const { return canceled_; }
     const std::string& id() const { return id_; }
     const void* owner() const { return owner_; }
-    float timeScale() const { return timeScale_; }
     ITimerContext Self() { return ITimerContext(this); }
 
     std::any bind;
