@@ -1,5 +1,5 @@
 // The engine's asset object types that bundles hold, as far as the system uses them: raw bytes
-// and text, and textures / sprites as named placeholders with a size. Data assets and templates
+// and text, textures as named placeholders with a size, and sprites with their mesh. Data assets and templates
 // come from engine/data; audio clips are stored encoded and decoded by engine/audio's loader.
 #pragma once
 
@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector2.h"
 
 namespace Engine {
 
@@ -59,14 +62,31 @@ class Texture2D : public Object {
   PixelSize size_;
 };
 
+// A sprite: a picture's rectangle in pixels (origin at its lower-left corner) and the mesh that
+// draws it, in the same pixel space: vertices, one uv per vertex, 16-bit triangle indices. Its
+// bounds cover the whole rectangle, whatever the mesh covers.
 class Sprite : public Object {
  public:
-  Sprite(std::string name, PixelSize size) : Object(std::move(name)), size_(size) {}
+  // The full quad: the rectangle's four corners (lower left first, anticlockwise), two triangles.
+  Sprite(std::string name, PixelSize size);
+  // A mesh of its own. std::invalid_argument unless every vertex and uv is finite, the uvs match
+  // the vertices one for one, and the indices come in threes that each name a vertex.
+  Sprite(std::string name, PixelSize size, std::vector<Vector2> vertices, std::vector<Vector2> uv,
+         std::vector<uint16_t> triangles);
+
   uint32_t width() const { return size_.width; }
   uint32_t height() const { return size_.height; }
+  Rect rect() const { return {0, 0, float(size_.width), float(size_.height)}; }
+  Bounds bounds() const;
+  const std::vector<Vector2>& vertices() const { return vertices_; }
+  const std::vector<Vector2>& uv() const { return uv_; }
+  const std::vector<uint16_t>& triangles() const { return triangles_; }
 
  private:
   PixelSize size_;
+  std::vector<Vector2> vertices_;
+  std::vector<Vector2> uv_;
+  std::vector<uint16_t> triangles_;
 };
 
 // ---- named placeholders ------------------------------------------------------------------

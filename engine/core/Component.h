@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/core/Object.h"
 
@@ -30,6 +31,10 @@ public:
 
     template <class T>
     T* GetComponent() const;  // first component of type T (or derived) on the same node
+
+    // A kind of which a node holds at most one component: Node::AddComponent refuses a second
+    // component of the same kind. None: any number may be added.
+    virtual const std::type_info* OnePerNodeKind() const { return nullptr; }
 
 protected:
     Component() = default;

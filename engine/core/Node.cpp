@@ -201,6 +201,15 @@ void Node::SetActive(bool value) {
 
 Component* Node::AddComponent(std::unique_ptr<Component> component) {
     if (component == nullptr || destroyed()) return nullptr;
+    if (const std::type_info* kind = component->OnePerNodeKind()) {
+        for (Component* held : components_) {
+            const std::type_info* heldKind = held->OnePerNodeKind();
+            if (heldKind != nullptr && *heldKind == *kind) {
+                Console::Error("Node {0} holds one component of this kind already; the new one is not added", name());
+                return nullptr;
+            }
+        }
+    }
     Component* c = component.release();
     c->AdoptByEngine();
     c->node_ = this;

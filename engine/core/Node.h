@@ -71,7 +71,8 @@ public:
     // ---- components
     template <class T>
     T* AddComponent();
-    // Takes ownership of a component made elsewhere (a type registry's factory). Null on a destroyed node.
+    // Takes ownership of a component made elsewhere (a type registry's factory). Null on a destroyed
+    // node, and with a console error when the node already holds a component of its one-per-node kind.
     Component* AddComponent(std::unique_ptr<Component> component);
     template <class T>
     T* GetComponent() const;  // first of type T or derived, in order added

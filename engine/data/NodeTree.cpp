@@ -146,6 +146,7 @@ void TreeReader::CreateComponent(const Json& in, Node& node, const std::string& 
     const Json* data = Member(in, "data");
 
     Component* component = node.AddComponent(std::unique_ptr<Component>(static_cast<Component*>(made.release())));
+    if (component == nullptr) throw JsonError("", "type " + name + " is one per node and the node holds one");
     if (!enabled) component->enabled(false);
     ReadId(in, *component, ctx_);
     pending_.push_back({type->Cast(*component), type, data, path + ":" + name});

@@ -1,0 +1,105 @@
+#include "engine/ui/Raycaster.h"
+
+#include <algorithm>
+
+#include "engine/core/Node.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine {
+namespace {
+std::vector<BaseRaycaster*>& Enabled() {
+    static std::vector<BaseRaycaster*> list;
+    return list;
+}
+
+// The raycasters and the scratch list of hits are main-thread state; Click copies what it needs.
+std::vector<RaycastResult>& Scratch() {
+    static std::vector<RaycastResult> results;
+    return results;
+}
+
+int RaycasterRank(const BaseRaycaster* r) {
+    const auto& all = Enabled();
+    return int(std::find(all.begin(), all.end(), r) - all.begin());
+}
+}  // namespace
+
+// ---- raycasters
+
+const std::vector<BaseRaycaster*>& BaseRaycaster::All() { return Enabled(); }
+
+void BaseRaycaster::OnEnable() { Enabled().push_back(this); }
+
+void BaseRaycaster::OnDisable() { std::erase(Enabled(), this); }
+
+void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results) {
+    const Canvas* canvas = GetComponent<Canvas>();
+    if (!isActiveAndEnabled() || canvas == nullptr) return;
+    hits_.clear();
+    const Node* parent = node()->parent();
+    const RectTransform* parentTransform = parent != nullptr ? parent->GetComponent<RectTransform>() : nullptr;
+    Collect(*node(), parentTransform != nullptr ? parentTransform->ComputePlacement() : RectTransform::Placement(),
+            !CanvasGroup::BlocksRaycasts(parent), screenPoint);
+    for (size_t i = hits_.size(); i-- > 0;)
+        results.push_back(RaycastResult{hits_[i], this, canvas->sortingOrder(), int(i)});
+}
+
+// Places each node in its parent's placement on the way down, so no node walks its ancestors.
+void GraphicRaycaster::Collect(const Node& node, const RectTransform::Placement& parent, bool blocked,
+                               Vector2 screenPoint) {
+    if (!node.activeInHierarchy()) return;
+    const RectTransform* transform = nullptr;
+    Graphic* graphic = nullptr;
+    for (Component* c : node.components()) {
+        const std::type_info* kind = c->OnePerNodeKind();
+        if (kind == &typeid(RectTransform)) {
+            transform = static_cast<const RectTransform*>(c);
+        } else if (kind == &typeid(Graphic)) {
+            graphic = static_cast<Graphic*>(c);
+        } else if (kind == &typeid(CanvasGroup)) {
+            auto* group = static_cast<const CanvasGroup*>(c);
+            if (group->isActiveAndEnabled() && !group->blocksRaycasts()) blocked = true;
+        }
+    }
+    if (blocked) return;  // nothing below takes hits either
+    RectTransform::Placement placement;
+    if (transform != nullptr)
+        placement = &node == this->node() ? transform->ComputePlacement() : transform->PlaceIn(parent);
+    if (graphic != nullptr && transform != nullptr && graphic->isActiveAndEnabled() && graphic->raycastTarget() &&
+        placement.Contains(screenPoint) && graphic->PassesHitFilters(screenPoint))
+        hits_.push_back(graphic);
+    for (const Node* child : node.children()) Collect(*child, placement, blocked, screenPoint);
+}
+
+// ---- pointer input
+
+void PointerInput::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& results) {
+    const size_t first = results.size();
+    for (BaseRaycaster* r : Enabled()) r->Raycast(screenPoint, results);
+    std::sort(results.begin() + std::ptrdiff_t(first), results.end(),
+                     [](const RaycastResult& a, const RaycastResult& b) {
+                         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+                         if (a.module != b.module) return RaycasterRank(a.module) > RaycasterRank(b.module);
+                         return a.depth > b.depth;
+                     });
+}
+
+bool PointerInput::Click(Vector2 screenPoint) {
+    std::vector<RaycastResult>& results = Scratch();
+    results.clear();
+    RaycastAll(screenPoint, results);
+    if (results.empty()) return false;
+    for (const Node* n = results.front().graphic->node(); n != nullptr; n = n->parent())
+        for (Component* c : n->components())
+            if (auto* handler = dynamic_cast<IPointerClickHandler*>(c); handler != nullptr && c->isActiveAndEnabled()) {
+                handler->OnPointerClick();
+                return true;
+            }
+    return false;
+}
+
+}  // namespace Engine
