@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "engine/io/Files.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Png.h"
+#include "engine/ui/TreeDump.h"
+#include "engine/ui/UIRenderer.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/UiFixture.h"
+
+namespace {
+
+using namespace Engine;
+using Testing::AddImage;
+using Testing::MakeCanvas;
+
+class RendererTest : public Testing::UiTest {};
+
+constexpr Color32 background{10, 20, 30, 255};
+
+TEST_F(RendererTest, FillsGraphicsInDrawOrderWithTheirGroupsAlpha) {
+    Canvas* canvas = MakeCanvas(40, 20);
+    AddImage(canvas->node(), "Red", {0, 0, 20, 20}, Color(1, 0, 0, 1));
+    Image* blue = AddImage(canvas->node(), "Blue", {10, 0, 20, 10}, Color(0, 0, 1, 1));
+    blue->node()->AddComponent<CanvasGroup>()->alpha(0.5f);
+    Image* hidden = AddImage(canvas->node(), "Hidden", {0, 0, 40, 20}, Color(0, 1, 0, 1));
+    hidden->enabled(false);
+
+    PixelImage image;
+    UIRenderer renderer;
+    renderer.Render(*canvas, image, background);
+    ASSERT_EQ(image.width, 40);
+    ASSERT_EQ(image.height, 20);
+    EXPECT_EQ(image.At(5, 5), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(image.At(15, 5), (Color32{128, 0, 128, 255}));  // half blue over red
+    EXPECT_EQ(image.At(25, 5), (Color32{5, 10, 143, 255}));   // half blue over the background
+    EXPECT_EQ(image.At(15, 15), (Color32{255, 0, 0, 255}));   // above the blue rect
+    EXPECT_EQ(image.At(35, 15), background);
+    EXPECT_EQ(image.At(0, 19), (Color32{255, 0, 0, 255}));    // top-left pixel: y is up
+    EXPECT_EQ(image.rgba[0], 255);                              // stored as the first row
+}
+
+TEST_F(RendererTest, PngRoundTripsAndRefusesDamage) {
+    PixelImage image;
+    image.Resize(3, 2, {1, 2, 3, 4});
+    image.Set(2, 1, {200, 100, 50, 25});
+    Testing::TempFolder folder;
+    const std::string path = (folder / "image.png").string();
+    ASSERT_TRUE(WritePng(path, image).ok());
+    PixelImage back;
+    ASSERT_TRUE(ReadPng(path, back).ok());
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.rgba, image.rgba);
+
+    const std::vector<uint8_t> good = EncodePng(image);
+    struct Bad {
+        const char* error;
+        void (*damage)(std::vector<uint8_t>&);
+    };
+    const Bad bad[] = {
+        {"not a PNG file", [](std::vector<uint8_t>& b) { b[1] = 'X'; }},
+        {"PNG chunk CRC mismatch", [](std::vector<uint8_t>& b) { b[20] ^= 1; }},  // inside the header
+        {"PNG file ends inside a chunk", [](std::vector<uint8_t>& b) { b.resize(b.size() - 20); }},
+        {"PNG file ends inside a chunk", [](std::vector<uint8_t>& b) { b.resize(8); }},
+    };
+    for (const Bad& b : bad) {
+        std::vector<uint8_t> bytes = good;
+        b.damage(bytes);
+        PixelImage out;
+        out.width = 99;
+        EXPECT_EQ(DecodePng(bytes, out).error, b.error);
+        EXPECT_EQ(out.width, 99);  // untouched
+    }
+    PixelImage huge;
+    EXPECT_FALSE(ReadPng((folder / "missing.png").string(), huge).ok());
+}
+
+TEST_F(RendererTest, DumpListsNodesComponentsFieldsAndRects) {
+    Canvas* canvas = MakeCanvas(100, 50);
+    Image* image = AddImage(canvas->node(), "Icon", {10, 10, 20, 5}, Color(1, 0, 0, 1));
+    image->raycastTarget(false);
+    image->node()->SetActive(false);
+    canvas->GetComponent<GraphicRaycaster>()->enabled(false);
+    EXPECT_EQ(DumpTree(*canvas->node()),
+              "Canvas\n"
+              "  RectTransform {\"anchorMin\":{\"x\":0.5,\"y\":0.5},\"anchorMax\":{\"x\":0.5,\"y\":0.5},"
+              "\"anchoredPosition\":{\"x\":0.0,\"y\":0.0},\"sizeDelta\":{\"x\":100.0,\"y\":100.0},"
+              "\"pivot\":{\"x\":0.5,\"y\":0.5},\"positionZ\":0.0,"
+              "\"localRotation\":{\"x\":0.0,\"y\":0.0,\"z\":0.0,\"w\":1.0},"
+              "\"localScale\":{\"x\":1.0,\"y\":1.0,\"z\":1.0}} rect=(-50,-25,100,50)\n"
+              "  Canvas {\"renderMode\":0,\"sortingOrder\":0}\n"
+              "  CanvasScaler {\"uiScaleMode\":0,\"scaleFactor\":1.0,\"referenceResolution\":{\"x\":800.0,\"y\":600.0},"
+              "\"matchWidthOrHeight\":0.0}\n"
+              "  GraphicRaycaster (disabled) {}\n"
+              "  Icon (inactive)\n"
+              "    RectTransform {\"anchorMin\":{\"x\":0.0,\"y\":0.0},\"anchorMax\":{\"x\":0.0,\"y\":0.0},"
+              "\"anchoredPosition\":{\"x\":10.0,\"y\":10.0},\"sizeDelta\":{\"x\":20.0,\"y\":5.0},"
+              "\"pivot\":{\"x\":0.0,\"y\":0.0},\"positionZ\":0.0,"
+              "\"localRotation\":{\"x\":0.0,\"y\":0.0,\"z\":0.0,\"w\":1.0},"
+              "\"localScale\":{\"x\":1.0,\"y\":1.0,\"z\":1.0}} rect=(0,0,20,5)\n"
+              "    Image {\"color\":{\"r\":1.0,\"g\":0.0,\"b\":0.0,\"a\":1.0},\"raycastTarget\":false,"
+              "\"sprite\":0,\"overrideSprite\":0,\"type\":0}\n");
+}
+
+}  // namespace
