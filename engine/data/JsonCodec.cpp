@@ -310,3 +310,55 @@ void JsonTraits<Rect>::Read(const Json& in, Rect& v, ReadContext&) {
 }
 
 }  // namespace Engine
+
+namespace Engine {
+namespace {
+void ReadWrapMode(const Json& in, const char* name, WrapMode& mode) {
+    auto it = in.find(name);
+    if (it == in.end()) return;
+    try {
+        mode = WrapMode(detail::ReadInteger(*it, int(WrapMode::Clamp), int(WrapMode::PingPong)));
+    } catch (const JsonError& e) {
+        throw e.Within(name);
+    }
+}
+}  // namespace
+
+void JsonTraits<AnimationCurve>::Write(const AnimationCurve& v, Json& out, WriteContext&) {
+    Json keys = Json::array();
+    for (const Keyframe& k : v.keys())
+        keys.push_back(FloatsObject({{"time", k.time}, {"value", k.value}, {"inTangent", k.inTangent}, {"outTangent", k.outTangent}}));
+    out = Json::object();
+    out["keys"] = std::move(keys);
+    out["preWrapMode"] = int(v.preWrapMode);
+    out["postWrapMode"] = int(v.postWrapMode);
+}
+
+void JsonTraits<AnimationCurve>::Read(const Json& in, AnimationCurve& v, ReadContext&) {
+    if (!in.is_object()) detail::ThrowKind("an object", in);
+    AnimationCurve curve = v;
+    if (auto it = in.find("keys"); it != in.end()) {
+        if (!it->is_array()) {
+            try {
+                detail::ThrowKind("an array", *it);
+            } catch (const JsonError& e) {
+                throw e.Within("keys");
+            }
+        }
+        std::vector<Keyframe> keys(it->size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            Keyframe& k = keys[i];
+            try {
+                ReadFloats((*it)[i], {{"time", &k.time}, {"value", &k.value}, {"inTangent", &k.inTangent}, {"outTangent", &k.outTangent}});
+            } catch (const JsonError& e) {
+                throw e.Within("[" + std::to_string(i) + "]").Within("keys");
+            }
+        }
+        curve.keys(std::move(keys));
+    }
+    ReadWrapMode(in, "preWrapMode", curve.preWrapMode);
+    ReadWrapMode(in, "postWrapMode", curve.postWrapMode);
+    v = std::move(curve);
+}
+
+}  // namespace Engine

@@ -4,7 +4,7 @@
 // Sections: local ids (WriteContext, ReadContext) - field kinds (JsonTraits) - objects.
 //
 // Field kinds: bool, integers, float, double, std::string, enums (as their integer), Vector2/3/4,
-// Color, Rect, std::vector of any kind, registered structs (by value), AssetRef, and Ref<T>.
+// Color, Rect, AnimationCurve, std::vector of any kind, registered structs (by value), AssetRef, and Ref<T>.
 // A Ref<T> is written as the local id of a node or component of the same file (0 is none); it
 // also reads {"asset": "<path>"}, an asset object that the read context's resolver finds by
 // path and T's registered name (none without a resolver or for a path it does not find).
@@ -33,6 +33,7 @@
 #include "engine/data/AssetRef.h"
 #include "engine/data/Json.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
@@ -240,6 +241,12 @@ template <>
 struct JsonTraits<Rect, void> {
     static void Write(const Rect& value, Json& out, WriteContext&);
     static void Read(const Json& in, Rect& value, ReadContext&);
+};
+// {"keys": [{"time", "value", "inTangent", "outTangent"}...], "preWrapMode", "postWrapMode"}
+template <>
+struct JsonTraits<AnimationCurve, void> {
+    static void Write(const AnimationCurve& value, Json& out, WriteContext&);
+    static void Read(const Json& in, AnimationCurve& value, ReadContext&);
 };
 
 // ---- objects ----

@@ -76,6 +76,25 @@ ENGINE_TYPE(Config, void) {
         .Field("LocalizationType", &Config::LocalizationType);
 }
 
+struct Curved {
+    AnimationCurve curve;
+};
+ENGINE_TYPE(Curved, void) { type.Field("curve", &Curved::curve); }
+
+TEST(JsonCodec, AnimationCurvesRoundTripAndRefuseBadWrapModes) {
+    Curved a;
+    a.curve = AnimationCurve({{0, 0, 0, 2}, {1, 1.5f, -1, 0}});
+    a.curve.postWrapMode = WrapMode::PingPong;
+    std::string text = Dump(ToJson(a));
+    EXPECT_EQ(text, R"({"curve":{"keys":[{"time":0.0,"value":0.0,"inTangent":0.0,"outTangent":2.0},)"
+                    R"({"time":1.0,"value":1.5,"inTangent":-1.0,"outTangent":0.0}],"preWrapMode":0,"postWrapMode":2}})");
+    Curved b;
+    FromJson(ParseJson(text), b);
+    EXPECT_EQ(b.curve, a.curve);
+    EXPECT_THROW(FromJson(ParseJson(R"({"curve":{"preWrapMode":3}})"), b), JsonError);
+    EXPECT_THROW(FromJson(ParseJson(R"({"curve":{"keys":[{"time":"x"}]}})"), b), JsonError);
+}
+
 TEST(JsonCodec, WritesFieldsInDeclaredOrderCompactly) {
     Config c;
     c.logType = 6;

@@ -1,0 +1,55 @@
+#include "tween/CalculatorRegistry.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "engine/core/Console.h"
+
+namespace LumoTween::CalculatorRegistry {
+namespace {
+
+using Entry = std::pair<std::type_index, const void*>;
+
+const std::vector<Entry>& value_calcs() {
+    static const ValueCalculator_Float f;
+    static const ValueCalculator_Vector2 v2;
+    static const ValueCalculator_Vector3 v3;
+    static const ValueCalculator_Vector4 v4;
+    static const ValueCalculator_Color c;
+    static const ValueCalculator_Rect r;
+    static const std::vector<Entry> calcs{
+        {typeid(float), static_cast<const ValueCalculator<float>*>(&f)},
+        {typeid(Engine::Vector2), static_cast<const ValueCalculator<Engine::Vector2>*>(&v2)},
+        {typeid(Engine::Vector3), static_cast<const ValueCalculator<Engine::Vector3>*>(&v3)},
+        {typeid(Engine::Vector4), static_cast<const ValueCalculator<Engine::Vector4>*>(&v4)},
+        {typeid(Engine::Color), static_cast<const ValueCalculator<Engine::Color>*>(&c)},
+        {typeid(Engine::Rect), static_cast<const ValueCalculator<Engine::Rect>*>(&r)},
+    };
+    return calcs;
+}
+
+}  // namespace
+
+const void* Find(const std::type_info& type) {
+    for (const Entry& e : value_calcs())
+        if (e.first == type) return e.second;
+    Engine::Console::Error("Tween Not support Type: {0}", FullName(type));
+    return nullptr;
+}
+
+std::vector<std::type_index> SupportTypes() {
+    std::vector<std::type_index> types;
+    for (const Entry& e : value_calcs()) types.push_back(e.first);
+    return types;
+}
+
+std::string FullName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+}  // namespace LumoTween::CalculatorRegistry

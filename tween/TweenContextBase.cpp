@@ -1,0 +1,222 @@
+#include "tween/TweenContextBase.h"
+
+namespace LumoTween {
+
+// ---- handles
+
+ITweenContext<>::ITweenContext(TweenContextBase* context)
+    : ctx_(context), gen_(context ? context->generation() : 0) {}
+
+TweenContextBase* ITweenContext<>::Get() const {
+    return ctx_ && ctx_->valid() && ctx_->generation() == gen_ ? ctx_ : nullptr;
+}
+
+const std::string& ITweenContext<>::id() const {
+    static const std::string none;
+    TweenContextBase* c = Get();
+    return c ? c->id() : none;
+}
+bool ITweenContext<>::isDone() const {
+    TweenContextBase* c = Get();
+    return c && c->isDone();
+}
+bool ITweenContext<>::autoCycle() const {
+    TweenContextBase* c = Get();
+    return c && c->autoCycle();
+}
+bool ITweenContext<>::paused() const {
+    TweenContextBase* c = Get();
+    return c && c->paused();
+}
+TweenContextState ITweenContext<>::state() const {
+    TweenContextBase* c = Get();
+    return c ? c->state() : TweenContextState::Sleep;
+}
+float ITweenContext<>::GetPercent() const {
+    TweenContextBase* c = Get();
+    return c ? c->GetPercent() : 0;
+}
+
+// ---- settings and life
+
+void TweenContextBase::OnTick(TweenTickAction action) {
+    onTick.Add(std::move(action));
+    Changed();
+}
+
+void TweenContextBase::SetTimeScale(float timeScale) {
+    if (!valid_) return;
+    timeScale_ = timeScale;
+    Changed();
+}
+
+void TweenContextBase::Pause() {
+    if (!valid_ || paused_) return;
+    paused_ = true;
+    state_ = TweenContextState::Pause;
+    Changed();
+}
+
+void TweenContextBase::UnPause() {
+    if (!valid_ || !paused_) return;
+    paused_ = false;
+    state_ = TweenContextState::Run;
+    Changed();
+}
+
+void TweenContextBase::BeginRun() {
+    state_ = TweenContextState::Run;
+    paused_ = isDone_ = canceled_ = false;
+    NewUse();
+}
+
+bool TweenContextBase::Run() {
+    BeginRun();
+    const uint32_t u = use_;
+    std::exception_ptr error;
+    onBegin.Invoke(error, handle());
+    Raise(error);
+    return use_ == u;
+}
+
+void TweenContextBase::Stop() {
+    if (!valid_) return;
+    canceled_ = true;
+    NewUse();
+    std::exception_ptr error;
+    Finish(use_, error);
+}
+
+void TweenContextBase::Complete(bool callComplete) {
+    if (isDone_ || canceled_) return;
+    if (callComplete) Complete();
+    else Cancel();
+}
+
+void TweenContextBase::Rewind() {
+    Stop();
+    const uint32_t u = use_;
+    std::exception_ptr error;
+    onRewind.Invoke(error, handle());
+    if (use_ == u) OnRewind();
+    Raise(error);
+}
+
+void TweenContextBase::Recycle() {
+    if (valid_) Cycle();
+}
+
+void TweenContextBase::Complete() {
+    std::exception_ptr error;
+    if (!InvokeComplete(error)) return Raise(error);
+    Finish(use_, error);
+}
+
+void TweenContextBase::Cancel() {
+    std::exception_ptr error;
+    if (!InvokeCancel(error)) return Raise(error);
+    Finish(use_, error);
+}
+
+void TweenContextBase::Finish(uint32_t u, std::exception_ptr& error) {
+    if (use_ == u) {
+        try {
+            StopChildren();
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
+    }
+    if (use_ == u && autoCycle_) Recycle();
+    Raise(error);
+}
+
+bool TweenContextBase::InvokeComplete(std::exception_ptr& error) {
+    if (isDone_) return false;
+    isDone_ = true;
+    NewUse();
+    const uint32_t u = use_;
+    onComplete.Invoke(error, handle());
+    return use_ == u;
+}
+
+bool TweenContextBase::InvokeCancel(std::exception_ptr& error) {
+    if (canceled_) return false;
+    canceled_ = true;
+    NewUse();
+    const uint32_t u = use_;
+    onCancel.Invoke(error, handle());
+    return use_ == u;
+}
+
+void TweenContextBase::SetCancel() {
+    canceled_ = true;
+    NewUse();
+}
+
+void TweenContextBase::InvokeTick(float time, float tick, std::exception_ptr& error) {
+    onTick.Invoke(error, handle(), time, tick);
+}
+
+void TweenContextBase::TryRecycle() {
+    if (autoCycle_) Recycle();
+}
+
+void TweenContextBase::NewUse() {
+    ++use_;
+    Changed();
+}
+
+// ---- pool contract
+
+void TweenContextBase::OnGet() {
+    valid_ = true;
+    ++generation_;
+    state_ = TweenContextState::Allocate;
+    Reset();
+}
+
+void TweenContextBase::OnSet() {
+    valid_ = false;
+    state_ = TweenContextState::Sleep;
+    Reset();
+}
+
+void TweenContextBase::Reset() {
+    paused_ = isDone_ = canceled_ = false;
+    onBegin.Clear();
+    onComplete.Clear();
+    onCancel.Clear();
+    onRewind.Clear();
+    onTick.Clear();
+    autoCycle_ = true;
+    timeScale_ = 1;
+    id_.clear();
+    owner_ = nullptr;
+    NewUse();
+}
+
+// ---- per-frame tweens
+
+bool TweenContext<>::Run() {
+    SetTime(0);
+    if (!TweenContextBase::Run()) return false;
+    OnRun();
+    return true;
+}
+
+void TweenContext<>::Update(float deltaTime) {
+    if (paused() || isDone() || canceled()) return;
+    const uint32_t u = use();
+    const bool goesOn = MoveNext(deltaTime);  // a throwing getter or setter leaves the step here
+    if (use() != u) return;
+    std::exception_ptr error;
+    if (goesOn) {
+        InvokeTick(time(), deltaTime, error);
+        return Raise(error);
+    }
+    if (!isDone() && !InvokeComplete(error)) return Raise(error);
+    if (autoCycle()) Recycle();
+    Raise(error);
+}
+
+}  // namespace LumoTween

@@ -1,0 +1,139 @@
+// TweenContextBase: what every pooled tween shares (flags, time scale, id, owner, the five
+// callback lists and the endings), and TweenContext, the base of per-frame tweens.
+//
+// Every ending sets its flag, runs its callback, stops the children and recycles, in that
+// order. When user code run by an operation ends, reruns or recycles that same context, the
+// operation does nothing more to it: each of those starts a new "use" of the context, and
+// operations check the use after every call out. A callback's exception does not cut an
+// ending short: the ending completes and the first exception is rethrown at its end.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "tween/CallbackList.h"
+#include "tween/TweenHandle.h"
+
+namespace LumoTween {
+
+using TweenAction = CallbackList<ITweenContext<>>::Callback;
+using TweenTickAction = CallbackList<ITweenContext<>, float, float>::Callback;
+
+class TweenContextBase {
+public:
+    virtual ~TweenContextBase() = default;
+    TweenContextBase(const TweenContextBase&) = delete;
+    TweenContextBase& operator=(const TweenContextBase&) = delete;
+
+    // ---- reads
+    bool autoCycle() const { return autoCycle_; }
+    bool isDone() const { return isDone_; }
+    bool canceled() const { return canceled_; }
+    bool valid() const { return valid_; }  // out of its pool
+    bool paused() const { return paused_; }
+    float timeScale() const { return timeScale_; }
+    const std::string& id() const { return id_; }
+    const void* owner() const { return owner_; }
+    TweenContextState state() const { return state_; }
+    uint32_t generation() const { return generation_; }  // advanced at every hand-out
+    uint32_t use() const { return use_; }                // advanced at every run and ending
+    ITweenContext<> handle() { return ITweenContext<>(this); }
+    virtual float GetPercent() const = 0;
+    virtual const char* TypeName() const = 0;  // the context's text form
+
+    // ---- callbacks (appended; the same action twice runs twice)
+    void OnBegin(TweenAction action) { onBegin.Add(std::move(action)); }
+    void OnComplete(TweenAction action) { onComplete.Add(std::move(action)); }
+    void OnCancel(TweenAction action) { onCancel.Add(std::move(action)); }
+    void OnRewind(TweenAction action) { onRewind.Add(std::move(action)); }
+    void OnTick(TweenTickAction action);
+
+    // ---- settings
+    void SetAutoCycle(bool cycle) { autoCycle_ = cycle; }
+    void SetId(std::string id) { id_ = std::move(id); }
+    void SetOwner(const void* owner) { owner_ = owner; }
+    virtual void SetTimeScale(float timeScale);  // only while valid
+
+    // ---- life
+    virtual void Pause();    // only while valid and not paused
+    virtual void UnPause();  // only while valid and paused
+    // false when an onBegin callback ended or recycled the context: the run stops there.
+    virtual bool Run();
+    void Stop();                       // no callback; stops the children; recycles when autoCycle
+    void Complete(bool callComplete);  // nothing when done or canceled
+    void Rewind();                     // Stop, onRewind, then the subclass's rewind
+    void Recycle();                    // nothing when not valid
+
+    // ---- pool contract (the pool alone calls these)
+    void OnGet();  // handed out: valid, Allocate, reset
+    void OnSet();  // taken back: not valid, Sleep, reset
+
+protected:
+    TweenContextBase() = default;
+
+    virtual void Reset();
+    virtual void StopChildren() {}
+    virtual void OnRewind() = 0;
+    // Returns the context to its pool through the scheduler.
+    virtual void Cycle() = 0;
+    // Something a per-frame step reads changed: flags, use, time scale or the tick list.
+    virtual void Changed() {}
+
+    void Complete();
+    // The bare callbacks: the flag, then the list; false when the callback started a new use.
+    bool InvokeComplete(std::exception_ptr& error);
+    bool InvokeCancel(std::exception_ptr& error);
+    void SetCancel();
+    void InvokeTick(float time, float tick, std::exception_ptr& error);
+    void TryRecycle();
+
+    void BeginRun();  // the shared start of Run: state, flags and a new use
+    void NewUse();
+    // Stops the children and recycles when autoCycle, unless user code started a new use
+    // since u; then raises error.
+    void Finish(uint32_t u, std::exception_ptr& error);
+
+    CallbackList<ITweenContext<>> onBegin, onComplete, onCancel, onRewind;
+    CallbackList<ITweenContext<>, float, float> onTick;
+
+private:
+    void Cancel();
+
+    bool autoCycle_ = true;
+    bool isDone_ = false;
+    bool canceled_ = false;
+    bool valid_ = false;
+    bool paused_ = false;
+    float timeScale_ = 1;
+    std::string id_;
+    const void* owner_ = nullptr;
+    TweenContextState state_ = TweenContextState::Sleep;
+    uint32_t generation_ = 0;
+    uint32_t use_ = 0;
+};
+
+// TweenContext<> is the base of the tweens the scheduler advances once per frame;
+// TweenContext<T, Target> (TweenValueContext.h) is the value tween, its one subclass.
+template <class T = void, class Target = void>
+class TweenContext;
+
+template <>
+class TweenContext<void, void> : public TweenContextBase {
+public:
+    virtual float time() const = 0;  // elapsed time (during the delay: the delay clock)
+
+    // One frame: nothing while paused, done or canceled; otherwise MoveNext, then onTick
+    // while it goes on, or the completion and the recycle when it ends.
+    void Update(float deltaTime);
+
+    // time 0, the base's start, onBegin, then OnRun.
+    bool Run() override;
+
+protected:
+    virtual bool MoveNext(float delta) = 0;
+    virtual void OnRun() = 0;
+    virtual void SetTime(float value) = 0;
+};
+
+}  // namespace LumoTween

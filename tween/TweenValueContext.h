@@ -1,0 +1,335 @@
+// TweenContext<T, Target>: the tween of one value. It reads T from a target through a getter,
+// computes the value for the elapsed time with its evaluator and the calculator of T, and
+// writes it back through a setter when it changed. Modes, the delay, loops and loop ends live
+// here; the step state sits in one Line, the cache line a per-frame step reads and writes.
+//
+// Sections: enums - the line - the context (configuration, setters, sample, step, endings).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Console.h"
+#include "tween/ArrayBuffer.h"
+#include "tween/CalculatorRegistry.h"
+#include "tween/ContextPool.h"
+#include "tween/Ease.h"
+#include "tween/TweenContextBase.h"
+#include "tween/ValueCalculator.h"
+
+namespace LumoTween {
+
+enum class LoopType : int32_t { Restart = 0, PingPong = 1, Add = 2 };
+
+// ---- the line ----
+// The state a step touches: the target and its accessors, the working start and end, the
+// clock, and mirrors of the time scale, the ease and the context's use. kFast marks a tween
+// whose next step may run from the line alone (see TweenContext::FastEligible).
+template <class T, class Target>
+struct TweenLine {
+    using Getter = T (*)(Target);
+    using Setter = void (*)(Target, T);
+    static constexpr uint8_t kFast = 1;
+
+    Target target{};
+    Getter getter = nullptr;
+    Setter setter = nullptr;
+    T from{}, to{};  // the working start and end of this loop
+    float time = 0;
+    float duration = 0;
+    float timeScale = 1;
+    uint8_t ease = uint8_t(Ease::Linear);
+    uint8_t flags = 0;
+    uint16_t use = 0;
+};
+
+// The progress of time within a loop of duration; a zero duration is over at once.
+inline float LoopProgress(float time, float duration) {
+    if (duration == 0) return 1;
+    return ClampPercent(time / duration);
+}
+
+// ---- the context ----
+template <class T, class Target>
+class TweenContext final : public TweenContext<> {
+public:
+    using Line = TweenLine<T, Target>;
+    using Getter = typename Line::Getter;
+    using Setter = typename Line::Setter;
+
+    TweenContext() = default;
+
+    // ---- configuration (each returns the context)
+    TweenContext& Config(Target target, const T& start, const T& end, float duration, Getter getter, Setter setter, bool snap) {
+        Line& s = L();
+        s.target = target;
+        _mode = TweenType::Normal;
+        this->start = start;
+        this->end = end;
+        s.from = start;
+        s.to = end;
+        s.duration = duration;
+        s.getter = getter;
+        s.setter = setter;
+        this->snap = snap;
+        Changed();
+        return *this;
+    }
+    TweenContext& ShakeConfig(Target target, const T& start, const T& end, float duration, Getter getter, Setter setter,
+                              bool snap, const T& strength, int32_t frequency, float dampingRatio) {
+        Config(target, start, end, duration, getter, setter, snap);
+        this->frequency = frequency;
+        _mode = TweenType::Shake;
+        this->dampingRatio = dampingRatio;
+        this->strength = strength;
+        return *this;
+    }
+    TweenContext& PunchConfig(Target target, const T& start, const T& end, float duration, Getter getter, Setter setter,
+                              bool snap, const T& strength, int32_t frequency, float dampingRatio) {
+        ShakeConfig(target, start, end, duration, getter, setter, snap, strength, frequency, dampingRatio);
+        _mode = TweenType::Punch;
+        return *this;
+    }
+    TweenContext& JumpConfig(Target target, const T& start, const T& end, float duration, Getter getter, Setter setter,
+                             bool snap, const T& strength, int32_t jumpCount, float jumpDamping) {
+        Config(target, start, end, duration, getter, setter, snap);
+        this->jumpCount = jumpCount;
+        this->jumpDamping = jumpDamping;
+        _mode = TweenType::Jump;
+        this->strength = strength;
+        return *this;
+    }
+    // Fewer than 3 points writes "At Least 3 point" and configures all the same. The points
+    // are copied: the caller's array may not outlive the call.
+    TweenContext& BezierConfig(Target target, float duration, Getter getter, Setter setter, bool snap, std::span<const T> points) {
+        return PathConfig(TweenType::Bezier, target, duration, getter, setter, snap, points);
+    }
+    TweenContext& ArrayConfig(Target target, float duration, Getter getter, Setter setter, bool snap, std::span<const T> points) {
+        return PathConfig(TweenType::Array, target, duration, getter, setter, snap, points);
+    }
+    TweenContext& WaitConfig(float duration) {
+        _mode = TweenType::WaitTime;
+        L().duration = duration;
+        Changed();
+        return *this;
+    }
+
+    // ---- setters: plain writes, seen from the next step or sample
+    void SetSourceDelta(float delta) { sourceDelta = delta; Changed(); }
+    void SetEvaluator(Evaluator e) {
+        evaluator = std::move(e);
+        L().ease = LineEase(evaluator);
+        Changed();
+    }
+    void SetSnap(bool value) { snap = value; Changed(); }
+    void SetDelay(float value) { delay = value <= 0.00002f ? 0.0002f : value; }
+    void SetLoop(LoopType type, int32_t loops) { loopType = type; this->loops = loops; Changed(); }
+    void SetDuration(float duration) { L().duration = duration; }
+    void SetFrequency(int32_t value) { frequency = value; }
+    void SetStrength(const T& value) { strength = value; }
+    void SetDampingRatio(float value) { dampingRatio = value; }
+    void SetJumpDamping(float value) { jumpDamping = value; }
+    void SetJumpCount(int32_t value) { jumpCount = value; }
+
+    // ---- reads
+    float time() const override { return L().time; }
+    float GetPercent() const override { return LoopProgress(L().time, L().duration); }
+    const char* TypeName() const override {
+        static const std::string name = CalculatorRegistry::FullName(typeid(TweenContext));
+        return name.c_str();
+    }
+    TweenType mode() const { return _mode; }
+    Target target() const { return L().target; }
+    float duration() const { return L().duration; }
+    float delayTime() const { return delay; }
+    int32_t loopCount() const { return _loop; }
+    const T& workingStart() const { return L().from; }
+    const T& workingEnd() const { return L().to; }
+    const ArrayBuffer<T>* pointBuffer() const { return _points.get(); }
+
+    // The value for _time within the loop, written when it differs from the target's. False
+    // when user code it ran (evaluator, getter, setter) ended or recycled this context.
+    bool Sample(float _time) {
+        if (_mode == TweenType::WaitTime) return true;
+        if constexpr (!Tweenable<T>) {
+            CalculatorRegistry::Get<T>();  // reports the type at every attempt
+            return true;
+        } else {
+            if (!_calc && !(_calc = CalculatorRegistry::Get<T>())) return true;
+            const uint32_t u = use();
+            const float duration = L().duration;
+            const float p = LoopProgress(_time, duration);
+            const float e = evaluator.Evaluate(p, _time, duration);
+            if (use() != u) return false;
+            Line& s = L();
+            const T src = s.getter ? s.getter(s.target) : T{};
+            if (use() != u) return false;
+            const float srcPercent = (1 - sourceDelta) + p * sourceDelta;
+            Line& line = L();
+            const T v = ValueCalculator<T>::Calculate(_mode, line.from, line.to, e, src, srcPercent, snap, strength, frequency,
+                                                      dampingRatio, jumpCount, jumpDamping, _points.get());
+            if (line.getter && ExactlyEqual(v, src)) return true;
+            if (line.setter) line.setter(line.target, v);
+            return use() == u;
+        }
+    }
+
+    // The points of a Bezier or array tween loaded into the buffer in their order, as a run
+    // does: the samplers call it after configuring.
+    void LoadPoints() {
+        if (!_points) _points = ArrayBufferPool<T>::Get();
+        _points->Read(points);
+    }
+
+    // Whether the next step may run from the line alone: a plain running from-to tween with
+    // an ease, past its delay and first sample, with no tick callback and loops to go.
+    bool FastEligible() const {
+        return !paused() && !isDone() && !canceled() && _mode == TweenType::Normal && !snap && sourceDelta == 0 &&
+               evaluator.isEase() && !_wait_delay_flag && _set2Start_called && L().getter && onTick.Empty() &&
+               _calc != nullptr && (loops == -1 || _loop < loops);
+    }
+
+    Line& L() { return *line_; }
+    const Line& L() const { return *line_; }
+
+protected:
+    bool MoveNext(float delta) override {
+        const uint32_t u = use();
+        float t = L().time + L().timeScale * delta;
+        if (!_set2Start_called && L().getter) {
+            if (!Sample(0)) return false;
+            _set2Start_called = true;
+        }
+        if (_wait_delay_flag) {
+            L().time = t;
+            if (!(t >= delay)) return LoopsLeft();
+            L().time = 0;
+            t = 0;
+            _wait_delay_flag = false;
+        }
+        if (t >= L().duration) {
+            L().time = L().duration;
+            if (!Sample(L().duration)) return false;
+            OnLoopEnd();
+            ++_loop;
+            L().time = 0;
+        } else {
+            L().time = t;
+            if (!Sample(t)) return false;
+        }
+        return use() == u && LoopsLeft();
+    }
+
+    void OnRun() override {
+        _wait_delay_flag = true;
+        _loop = 0;
+        _set2Start_called = false;
+        L().from = start;
+        L().to = end;
+        if (_points) ArrayBufferPool<T>::Set(std::move(_points));
+        if (_mode == TweenType::Bezier || _mode == TweenType::Array) LoadPoints();
+        Changed();
+    }
+
+    void OnRewind() override {
+        if (_mode == TweenType::Bezier || _mode == TweenType::Array) {
+            if (_points && !_points->IsSameArray(points)) _points->Read(points);
+        } else {
+            L().from = start;
+            L().to = end;
+        }
+        L().time = 0;
+        Sample(0);
+    }
+
+    void Reset() override {
+        TweenContext<>::Reset();
+        OnRun();
+        SetEvaluator(EaseEvaluator::Default);
+        sourceDelta = 0;
+        delay = 0.0002f;
+        loops = 1;
+        loopType = LoopType::Restart;
+        _set2Start_called = false;
+    }
+
+    void SetTime(float value) override { L().time = value; }
+    void Cycle() override { ContextPool<TweenContext>::Shared().Set(this); }
+    void Changed() override {
+        Line& s = L();
+        s.use = uint16_t(use());
+        s.timeScale = timeScale();
+        s.flags &= uint8_t(~Line::kFast);
+    }
+
+private:
+    static uint8_t LineEase(const Evaluator& e) {
+        uint32_t v = uint32_t(e.ease());
+        return uint8_t(v <= uint32_t(Ease::InOutCirc) ? v : uint32_t(Ease::OutQuad));
+    }
+
+    bool LoopsLeft() const { return loops == -1 || _loop < loops; }
+
+    TweenContext& PathConfig(TweenType mode, Target target, float duration, Getter getter, Setter setter, bool snap,
+                             std::span<const T> pts) {
+        if (pts.size() < 3) Engine::Console::Error("At Least 3 point");
+        Config(target, T{}, T{}, duration, getter, setter, snap);
+        _mode = mode;
+        points.assign(pts.begin(), pts.end());
+        return *this;
+    }
+
+    void OnLoopEnd() {
+        if constexpr (Tweenable<T>) {
+            using C = typename CalculatorOf<T>::type;
+            Line& s = L();
+            if (_mode == TweenType::Bezier || _mode == TweenType::Array) {
+                if (!_points) return;
+                ArrayBuffer<T>& buf = *_points;
+                if (loopType == LoopType::PingPong) {
+                    buf.Read(points, buf.IsSameArray(points));
+                } else if (loopType == LoopType::Add && buf.Length() > 0) {
+                    const T d = C::Minus(buf[buf.Length() - 1], buf[0]);
+                    for (int32_t i = 0; i < buf.Length(); ++i) buf[i] = C::Add(buf[i], d);
+                }
+            } else if (loopType == LoopType::PingPong) {
+                std::swap(s.from, s.to);
+            } else if (loopType == LoopType::Add) {
+                const T d = C::Minus(s.to, s.from);
+                s.from = s.to;
+                s.to = C::Add(s.to, d);
+            }
+        }
+    }
+
+    inline static const ValueCalculator<T>* _calc = nullptr;
+
+    TweenType _mode = TweenType::Normal;
+    T start{}, end{};
+    bool snap = false;
+    float delay = 0.0002f;
+    float sourceDelta = 0;
+    Evaluator evaluator;
+    int32_t loops = 1;
+    LoopType loopType = LoopType::Restart;
+    int32_t jumpCount = 0;
+    float jumpDamping = 0;
+    int32_t frequency = 0;
+    float dampingRatio = 0;
+    T strength{};
+    std::vector<T> points;
+    std::shared_ptr<ArrayBuffer<T>> _points;
+    bool _wait_delay_flag = false;
+    int32_t _loop = 0;
+    bool _set2Start_called = false;
+
+    Line parked_;
+    Line* line_ = &parked_;
+};
+
+}  // namespace LumoTween
