@@ -63,6 +63,7 @@ public:
     using Setter = typename Line::Setter;
 
     TweenContext() = default;
+    using TweenContextBase::OnRewind;  // the callback adder beside the rewind step
 
     // ---- configuration (each returns the context)
     TweenContext& Config(Target target, const T& start, const T& end, float duration, Getter getter, Setter setter, bool snap) {
