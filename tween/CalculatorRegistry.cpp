@@ -1,12 +1,9 @@
 #include "tween/CalculatorRegistry.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <utility>
 
 #include "engine/core/Console.h"
+#include "engine/core/TypeName.h"
 
 namespace LumoTween::CalculatorRegistry {
 namespace {
@@ -36,7 +33,7 @@ const std::vector<Entry>& value_calcs() {
 const void* Find(const std::type_info& type) {
     for (const Entry& e : value_calcs())
         if (e.first == type) return e.second;
-    Engine::Console::Error("Tween Not support Type: {0}", FullName(type));
+    Engine::Console::Error("Tween Not support Type: {0}", Engine::TypeName::Full(type));
     return nullptr;
 }
 
@@ -44,12 +41,6 @@ std::vector<std::type_index> SupportTypes() {
     std::vector<std::type_index> types;
     for (const Entry& e : value_calcs()) types.push_back(e.first);
     return types;
-}
-
-std::string FullName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
 }  // namespace LumoTween::CalculatorRegistry

@@ -22,6 +22,4 @@ const ValueCalculator<T>* Get() {
 
 std::vector<std::type_index> SupportTypes();  // a new list, in registration order
 
-std::string FullName(const std::type_info& type);  // "float", "Engine::Vector2"
-
 }  // namespace LumoTween::CalculatorRegistry

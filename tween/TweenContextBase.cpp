@@ -4,13 +4,6 @@ namespace LumoTween {
 
 // ---- handles
 
-ITweenContext<>::ITweenContext(TweenContextBase* context)
-    : ctx_(context), gen_(context ? context->generation() : 0) {}
-
-TweenContextBase* ITweenContext<>::Get() const {
-    return ctx_ && ctx_->valid() && ctx_->generation() == gen_ ? ctx_ : nullptr;
-}
-
 const std::string& ITweenContext<>::id() const {
     static const std::string none;
     TweenContextBase* c = Get();
@@ -45,20 +38,20 @@ void TweenContextBase::OnTick(TweenTickAction action) {
 }
 
 void TweenContextBase::SetTimeScale(float timeScale) {
-    if (!valid_) return;
+    if (!valid()) return;
     timeScale_ = timeScale;
     Changed();
 }
 
 void TweenContextBase::Pause() {
-    if (!valid_ || paused_) return;
+    if (!valid() || paused_) return;
     paused_ = true;
     state_ = TweenContextState::Pause;
     Changed();
 }
 
 void TweenContextBase::UnPause() {
-    if (!valid_ || !paused_) return;
+    if (!valid() || !paused_) return;
     paused_ = false;
     state_ = TweenContextState::Run;
     Changed();
@@ -74,13 +67,13 @@ bool TweenContextBase::Run() {
     BeginRun();
     const uint32_t u = use_;
     std::exception_ptr error;
-    onBegin.Invoke(error, handle());
+    Fire(onBegin, error, handle());
     Raise(error);
     return use_ == u;
 }
 
 void TweenContextBase::Stop() {
-    if (!valid_) return;
+    if (!valid()) return;
     canceled_ = true;
     NewUse();
     std::exception_ptr error;
@@ -97,13 +90,13 @@ void TweenContextBase::Rewind() {
     Stop();
     const uint32_t u = use_;
     std::exception_ptr error;
-    onRewind.Invoke(error, handle());
+    Fire(onRewind, error, handle());
     if (use_ == u) OnRewind();
     Raise(error);
 }
 
 void TweenContextBase::Recycle() {
-    if (valid_) Cycle();
+    if (valid()) Cycle();
 }
 
 void TweenContextBase::Complete() {
@@ -135,7 +128,7 @@ bool TweenContextBase::InvokeComplete(std::exception_ptr& error) {
     isDone_ = true;
     NewUse();
     const uint32_t u = use_;
-    onComplete.Invoke(error, handle());
+    Fire(onComplete, error, handle());
     return use_ == u;
 }
 
@@ -144,7 +137,7 @@ bool TweenContextBase::InvokeCancel(std::exception_ptr& error) {
     canceled_ = true;
     NewUse();
     const uint32_t u = use_;
-    onCancel.Invoke(error, handle());
+    Fire(onCancel, error, handle());
     return use_ == u;
 }
 
@@ -154,7 +147,7 @@ void TweenContextBase::SetCancel() {
 }
 
 void TweenContextBase::InvokeTick(float time, float tick, std::exception_ptr& error) {
-    onTick.Invoke(error, handle(), time, tick);
+    Fire(onTick, error, handle(), time, tick);
 }
 
 void TweenContextBase::TryRecycle() {
@@ -169,14 +162,11 @@ void TweenContextBase::NewUse() {
 // ---- pool contract
 
 void TweenContextBase::OnGet() {
-    valid_ = true;
-    ++generation_;
     state_ = TweenContextState::Allocate;
     Reset();
 }
 
 void TweenContextBase::OnSet() {
-    valid_ = false;
     state_ = TweenContextState::Sleep;
     Reset();
 }

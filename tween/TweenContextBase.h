@@ -12,15 +12,20 @@
 #include <exception>
 #include <string>
 
-#include "tween/CallbackList.h"
+#include "engine/core/CallbackList.h"
+#include "engine/pool/SlabPool.h"
 #include "tween/TweenHandle.h"
 
 namespace LumoTween {
 
-using TweenAction = CallbackList<ITweenContext<>>::Callback;
-using TweenTickAction = CallbackList<ITweenContext<>, float, float>::Callback;
+using TweenAction = Engine::Callback<void(ITweenContext<>)>;
+using TweenTickAction = Engine::Callback<void(ITweenContext<>, float time, float delta)>;
 
-class TweenContextBase {
+inline void Raise(const std::exception_ptr& error) {
+    if (error) std::rethrow_exception(error);
+}
+
+class TweenContextBase : public Engine::Pooled {
 public:
     virtual ~TweenContextBase() = default;
     TweenContextBase(const TweenContextBase&) = delete;
@@ -30,13 +35,12 @@ public:
     bool autoCycle() const { return autoCycle_; }
     bool isDone() const { return isDone_; }
     bool canceled() const { return canceled_; }
-    bool valid() const { return valid_; }  // out of its pool
+    bool valid() const { return !idle(); }  // out of its pool
     bool paused() const { return paused_; }
     float timeScale() const { return timeScale_; }
     const std::string& id() const { return id_; }
     const void* owner() const { return owner_; }
     TweenContextState state() const { return state_; }
-    uint32_t generation() const { return generation_; }  // advanced at every hand-out
     uint32_t use() const { return use_; }                // advanced at every run and ending
     ITweenContext<> handle() { return ITweenContext<>(this); }
     virtual float GetPercent() const = 0;
@@ -94,8 +98,19 @@ protected:
     // since u; then raises error.
     void Finish(uint32_t u, std::exception_ptr& error);
 
-    CallbackList<ITweenContext<>> onBegin, onComplete, onCancel, onRewind;
-    CallbackList<ITweenContext<>, float, float> onTick;
+    // Runs every entry present when it starts, even when one recycles the context; an
+    // exception ends the walk and is stored in error when it holds none yet.
+    template <class List, class... A>
+    static void Fire(List& list, std::exception_ptr& error, A... a) {
+        try {
+            list.InvokeAll(a...);
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
+    }
+
+    Engine::CallbackList<void(ITweenContext<>)> onBegin, onComplete, onCancel, onRewind;
+    Engine::CallbackList<void(ITweenContext<>, float, float)> onTick;
 
 private:
     void Cancel();
@@ -103,13 +118,11 @@ private:
     bool autoCycle_ = true;
     bool isDone_ = false;
     bool canceled_ = false;
-    bool valid_ = false;
     bool paused_ = false;
     float timeScale_ = 1;
     std::string id_;
     const void* owner_ = nullptr;
     TweenContextState state_ = TweenContextState::Sleep;
-    uint32_t generation_ = 0;
     uint32_t use_ = 0;
 };
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/pool/SlabPool.h"
+
 namespace LumoTween {
 
 enum class TweenContextState : int32_t { Allocate = 0, Run = 1, Pause = 2, Sleep = 3 };
@@ -20,11 +22,11 @@ template <>
 class ITweenContext<void, void> {
 public:
     ITweenContext() = default;
-    explicit ITweenContext(TweenContextBase* context);
+    explicit ITweenContext(TweenContextBase* context) : h_(context) {}
 
-    TweenContextBase* Get() const;  // none when stale
+    TweenContextBase* Get() const { return h_.Get(); }  // none when stale
     explicit operator bool() const { return Get() != nullptr; }
-    TweenContextBase* raw() const { return ctx_; }  // the context even when stale
+    TweenContextBase* raw() const { return h_.object(); }  // the context even when stale
 
     const std::string& id() const;
     bool isDone() const;
@@ -35,9 +37,8 @@ public:
 
     bool operator==(const ITweenContext&) const = default;
 
-protected:
-    TweenContextBase* ctx_ = nullptr;
-    uint32_t gen_ = 0;
+private:
+    Engine::PoolHandle<TweenContextBase> h_;
 };
 
 template <class T, class Target>

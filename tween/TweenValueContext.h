@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Console.h"
+#include "engine/core/TypeName.h"
 #include "tween/ArrayBuffer.h"
 #include "tween/CalculatorRegistry.h"
 #include "tween/ContextPool.h"
@@ -141,7 +142,7 @@ public:
     float time() const override { return L().time; }
     float GetPercent() const override { return LoopProgress(L().time, L().duration); }
     const char* TypeName() const override {
-        static const std::string name = CalculatorRegistry::FullName(typeid(TweenContext));
+        static const std::string name = Engine::TypeName::Full(typeid(TweenContext));
         return name.c_str();
     }
     TweenType mode() const { return _mode; }

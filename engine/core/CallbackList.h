@@ -1,7 +1,7 @@
 // CallbackList<void(A...)>: the callbacks of one event of a pooled object, called in the order
 // added. A call runs the entries present when it starts: entries added meanwhile wait for the
 // next call, and a Clear meanwhile ends it (the entry that is running stays alive until the
-// outermost call returns). Entries are nodes that never move; cleared nodes are kept for reuse,
+// outermost call returns) unless the call is an InvokeAll. Entries are nodes that never move; cleared nodes are kept for reuse,
 // so a list that is filled and cleared again and again allocates nothing.
 #pragma once
 
@@ -52,6 +52,18 @@ public:
         for (Node* n = head_;; n = n->next) {
             n->cb(a...);
             if (epoch != epoch_ || n == last) return;
+        }
+    }
+
+    // Like Invoke, but a Clear meanwhile does not end the call: every entry present when it
+    // started runs (the cleared ones are kept alive until the outermost call returns).
+    void InvokeAll(A... a) {
+        Node* last = tail_;
+        if (!last) return;
+        Calling calling(*this);
+        for (Node* n = head_;; n = n->next) {
+            n->cb(a...);
+            if (n == last) return;
         }
     }
 
