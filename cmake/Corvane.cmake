@@ -36,7 +36,7 @@ function(corvane_benches root)
   foreach(f ${all})
     get_filename_component(n ${f} NAME_WE)
     add_executable(bench_${n} ${f})
-    target_link_libraries(bench_${n} PRIVATE corvane_core lumo_asset lumo_localization lumo_audio lumo_timer
+    target_link_libraries(bench_${n} PRIVATE corvane_core lumo_asset lumo_localization lumo_audio lumo_timer lumo_tween
       corvane_startup benchmark::benchmark_main)
   endforeach()
 endfunction()

@@ -3,6 +3,7 @@
 // stored and called by value, curves and game evaluators through the interface.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -69,5 +70,83 @@ private:
     Ease ease_ = Ease::Linear;
     std::shared_ptr<const IValueEvaluator> other_;
 };
+
+// ---- the curves (inline: a tween's step evaluates its ease in place) ----
+namespace EaseMath {
+
+inline constexpr float kHalfPi = 1.5707964f;
+inline constexpr float kPi = 3.1415927f;
+
+inline float Sin(float x) { return float(std::sin(double(x))); }
+inline float Cos(float x) { return float(std::cos(double(x))); }
+inline float Exp2(float x) { return float(std::pow(2.0, double(x))); }
+// A negative argument (a time outside the loop) counts as 0 rather than giving NaN.
+inline float Root(float x) { return std::sqrt(x < 0 ? 0.0f : x); }
+inline float Pow3(float x) { return x * (x * x); }
+inline float Pow4(float x) { return x * (x * (x * x)); }
+inline float Pow5(float x) { return x * (x * (x * (x * x))); }
+
+}  // namespace EaseMath
+
+inline float EaseEvaluator::Evaluate(Ease easeType, float t, float d) {
+    using namespace EaseMath;
+    if (d == 0) t = d = 1;  // a zero-length loop is over at once
+    const float a = t / d;
+    const float p = a < 0 ? 0 : (a < 1 ? a : 1);
+    // The in-out curves' own time, computed only by them.
+    struct Half {
+        float c, u, v;
+        bool first;
+    };
+    auto half = [t, d] {
+        const float c = t / (d * 0.5f);
+        return Half{c, c - 1, c - 2, c < 1};
+    };
+    switch (easeType) {
+    case Ease::Linear: return p;
+    case Ease::InSine: return 1 - Cos(p * kHalfPi);
+    case Ease::OutSine: return Sin(p * kHalfPi);
+    case Ease::InOutSine: return (Cos(p * kPi) - 1) * -0.5f;
+    case Ease::InQuad: return p * p;
+    case Ease::OutQuad: break;
+    case Ease::InOutQuad: {
+        const Half h = half();
+        return h.first ? h.c * (h.c * 0.5f) : (h.u * (h.u - 2) - 1) * -0.5f;
+    }
+    case Ease::InCubic: return Pow3(a);
+    case Ease::OutCubic: return Pow3(p - 1) + 1;
+    case Ease::InOutCubic: {
+        const Half h = half();
+        return h.first ? 0.5f * Pow3(h.c) : (Pow3(h.v) + 2) * 0.5f;
+    }
+    case Ease::InQuart: return Pow4(a);
+    case Ease::OutQuart: return 1 - Pow4(p - 1);
+    case Ease::InOutQuart: {
+        const Half h = half();
+        return h.first ? 0.5f * Pow4(h.c) : (Pow4(h.v) - 2) * -0.5f;
+    }
+    case Ease::InQuint: return Pow5(a);
+    case Ease::OutQuint: return Pow5(p - 1) + 1;
+    case Ease::InOutQuint: {
+        const Half h = half();
+        return h.first ? 0.5f * Pow5(h.c) : (Pow5(h.v) + 2) * 0.5f;
+    }
+    case Ease::InExpo: return t == 0 ? 0 : Exp2(10 * (p - 1));
+    case Ease::OutExpo: return t == d ? 1 : 1 - Exp2(-10 * p);
+    case Ease::InOutExpo: {
+        if (t == 0) return 0;
+        if (t == d) return 1;
+        const Half h = half();
+        return h.first ? Exp2(10 * h.u) * 0.5f : (2 - Exp2(-10 * h.u)) * 0.5f;
+    }
+    case Ease::InCirc: return 1 - Root(1 - a * a);
+    case Ease::OutCirc: return Root(1 - (p - 1) * (p - 1));
+    case Ease::InOutCirc: {
+        const Half h = half();
+        return h.first ? (Root(1 - h.c * h.c) - 1) * -0.5f : (Root(1 - h.v * h.v) + 1) * 0.5f;
+    }
+    }
+    return a * (2 - a);
+}
 
 }  // namespace LumoTween

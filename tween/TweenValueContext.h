@@ -191,13 +191,48 @@ public:
     // Whether the next step may run from the line alone: a plain running from-to tween with
     // an ease, past its delay and first sample, with no tick callback and loops to go.
     bool FastEligible() const {
-        return !paused() && !isDone() && !canceled() && _mode == TweenType::Normal && !snap && sourceDelta == 0 &&
-               evaluator.isEase() && !_wait_delay_flag && _set2Start_called && L().getter && onTick.Empty() &&
-               _calc != nullptr && (loops == -1 || _loop < loops);
+        return valid() && !paused() && !isDone() && !canceled() && _mode == TweenType::Normal && !snap &&
+               sourceDelta == 0 && evaluator.isEase() && !_wait_delay_flag && _set2Start_called && L().getter &&
+               L().setter && onTick.Empty() && _calc != nullptr && LoopsLeft();
+    }
+    // After a full step: marks the line when the next step may run from it alone.
+    void RefreshFast() {
+        if (FastEligible()) L().flags |= Line::kFast;
     }
 
-    Line& L() { return *line_; }
-    const Line& L() const { return *line_; }
+    // A step within the loop from the line alone: what Update does for a fast-eligible tween,
+    // with no virtual call and no allocation. False, having changed nothing, when the tween
+    // needs its full step (it is not marked, or the loop ends in this step). lineAt() gives
+    // the line again after the getter, which may have moved it.
+    template <class LineAt>
+    static bool FastStep(LineAt&& lineAt, float delta) {
+        Line& s = lineAt();
+        if (!(s.flags & Line::kFast)) return false;
+        const float t = s.time + s.timeScale * delta;
+        if (!(t < s.duration)) return false;
+        s.time = t;
+        const float e = EaseEvaluator::Evaluate(Ease(s.ease), t, s.duration);
+        const uint16_t u = s.use;
+        const T src = s.getter(s.target);
+        Line& now = lineAt();
+        if (now.use != u) return true;  // the getter ended or recycled this tween
+        const T v = ValueCalculator<T>::Calculate(TweenType::Normal, now.from, now.to, e, src, 1, false, T{}, 0, 0, 0, 0, nullptr);
+        if (!ExactlyEqual(v, src)) now.setter(now.target, v);
+        return true;
+    }
+
+    Line& L() { return *home_.line; }
+    const Line& L() const { return *home_.line; }
+    // Moves the line to storage outside the context (a run list's dense record), or back
+    // home for none; the storage must hold it until it moves again.
+    void MoveLine(Line* to) {
+        if (!to) to = &home_.parked;
+        if (to == home_.line) return;
+        *to = *home_.line;
+        home_.line = to;
+    }
+    // Storage that already holds the line (a record that was moved): only the place changes.
+    void LineMovedTo(Line* at) { home_.line = at; }
 
 protected:
     bool MoveNext(float delta) override {
@@ -330,8 +365,13 @@ private:
     int32_t _loop = 0;
     bool _set2Start_called = false;
 
-    Line parked_;
-    Line* line_ = &parked_;
+    // The line and where it is now, in one cache line.
+    struct alignas(64) Home {
+        Line parked;
+        Line* line = &parked;
+        Home() = default;
+        Home(const Home&) = delete;
+    } home_;
 };
 
 }  // namespace LumoTween

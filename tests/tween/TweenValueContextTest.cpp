@@ -177,3 +177,71 @@ TEST(TweenValueContext, UnsupportedTypeNeverSamples) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace LumoTween;
+using TweenTest::Box;
+using TweenTest::FloatTween;
+using TweenTest::NewFloatTween;
+
+// The step from the line alone writes what the full step writes, frame by frame, and hands
+// the loop end to the full step.
+TEST(TweenValueContext, FastStepMatchesTheFullStep) {
+    for (int e = 0; e < 22; ++e) {
+        SCOPED_TRACE(e);
+        Box full, fast;
+        FloatTween<>* a = NewFloatTween(full, -3, 7, 0.5f);
+        FloatTween<>* b = NewFloatTween(fast, -3, 7, 0.5f);
+        for (FloatTween<>* c : {a, b}) {
+            c->SetEvaluator(Ease(e));
+            c->SetLoop(LoopType::PingPong, 3);
+            c->SetAutoCycle(false);
+            c->Run();
+        }
+        FloatTween<>::Line outside;
+        b->MoveLine(&outside);
+        int fastSteps = 0;
+        for (int i = 0; i < 120; ++i) {
+            a->Update(0.016f);
+            if (FloatTween<>::FastStep([&]() -> FloatTween<>::Line& { return outside; }, 0.016f)) {
+                ++fastSteps;
+            } else {
+                b->Update(0.016f);
+                b->RefreshFast();
+            }
+            ASSERT_EQ(full.v, fast.v) << "frame " << i;
+            ASSERT_EQ(a->isDone(), b->isDone());
+        }
+        EXPECT_GT(fastSteps, 80);
+        EXPECT_TRUE(b->isDone());
+        b->MoveLine(nullptr);
+        EXPECT_EQ(b->workingStart(), 7.f);  // the line came home with the loop ends applied
+        a->Recycle();
+        b->Recycle();
+    }
+}
+
+// A getter that recycles its own tween: the step writes nothing more.
+TEST(TweenValueContext, FastStepStopsWhenTheGetterEndsItsTween) {
+    Box box;
+    static FloatTween<>* self = nullptr;
+    self = NewFloatTween(box, 0, 10, 1);
+    self->Config(&box, 0, 10, 1, [](Box* b) {
+        if (b->v > 2) self->Recycle();
+        return b->v;
+    }, TweenTest::SetV, false);
+    self->Run();
+    self->Update(0.1f);
+    self->Update(0.1f);
+    self->RefreshFast();
+    self->Update(0.2f);
+    self->RefreshFast();
+    ASSERT_FLOAT_EQ(box.v, 3);
+    const int sets = box.sets;
+    EXPECT_TRUE(FloatTween<>::FastStep([&]() -> FloatTween<>::Line& { return self->L(); }, 0.1f));
+    EXPECT_EQ(box.sets, sets);
+    EXPECT_FALSE(self->valid());
+}
+
+}  // namespace
