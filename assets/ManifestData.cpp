@@ -1,7 +1,7 @@
 #include "assets/ManifestData.h"
 
+#include <algorithm>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "assets/AssetsHelper.h"
 #include "assets/BufferReader.h"
@@ -156,10 +156,11 @@ void ManifestData::ReadData(BufferReader& reader) {
     for (int32_t s : segRefs) CheckIndex(s, readSer.segs.size(), "path piece");
     for (const StoredTag& t : tags)
         for (int32_t i : t.assetIndexes) CheckIndex(i, stored.size(), "tagged asset");
-    std::unordered_set<std::string_view> guids;
-    guids.reserve(stored.size());
-    for (const StoredAsset& a : stored)
-        if (!guids.insert(a.guid).second) throw std::invalid_argument("manifest: duplicate identifier " + a.guid);
+    FlatIndex guids;
+    guids.Reserve(stored.size());
+    for (uint32_t i = 0; i < uint32_t(stored.size()); ++i)
+        if (guids.Insert(stored[i].guid, i) != i)
+            throw std::invalid_argument("manifest: duplicate identifier " + stored[i].guid);
     CheckNoCycle(storedBundles);
 
     // Rebuild the records.
@@ -275,26 +276,50 @@ void ManifestData::WriteData(BufferWriter& writer) {
 
 // ---- merge and tags
 
+void ManifestData::IndexAssets() {
+    if (pathIndexed_ > assets.size()) {  // the list was replaced: start over
+        pathIndex_.Clear();
+        pathIndexed_ = 0;
+    }
+    pathIndex_.Reserve(assets.size());
+    for (; pathIndexed_ < assets.size(); ++pathIndexed_) pathIndex_.Insert(assets[pathIndexed_]->path, uint32_t(pathIndexed_));
+}
+
+void ManifestData::IndexBundles() {
+    if (bundleIndexed_ > bundles.size()) {
+        bundleIndex_.Clear();
+        bundleIndexed_ = 0;
+    }
+    for (; bundleIndexed_ < bundles.size(); ++bundleIndexed_)
+        bundleIndex_.Insert(bundles[bundleIndexed_]->bundleName, uint32_t(bundleIndexed_));
+}
+
 void ManifestData::Merge(ManifestData& src, ManifestData& dest, std::span<const std::string> prefer_bundles) {
     dest.version = src.version;
-    StringViewMap<size_t> destAssets;
-    StringViewSet destBundles;
-    for (size_t i = 0; i < dest.assets.size(); ++i) destAssets.try_emplace(dest.assets[i]->path, i);
-    for (const BundlePtr& b : dest.bundles) destBundles.insert(b->bundleName);
-    const StringViewSet prefer(prefer_bundles.begin(), prefer_bundles.end());
+    dest.IndexAssets();
+    dest.IndexBundles();
+    FlatIndex prefer;
+    for (size_t i = 0; i < prefer_bundles.size(); ++i) prefer.Insert(prefer_bundles[i], uint32_t(i));
+    auto prefers = [&](std::string_view bundle) { return prefer.Find(bundle) != FlatIndex::npos; };
 
-    for (const BundlePtr& b : src.bundles)
-        if (destBundles.insert(b->bundleName).second) dest.bundles.push_back(b);
+    for (const BundlePtr& b : src.bundles) {
+        const uint32_t next = uint32_t(dest.bundles.size());
+        if (dest.bundleIndex_.Insert(b->bundleName, next) != next) continue;
+        dest.bundles.push_back(b);
+        ++dest.bundleIndexed_;
+    }
 
+    dest.pathIndex_.Reserve(dest.assets.size() + src.assets.size());
     for (const AssetPtr& a : src.assets) {
-        auto it = destAssets.find(a->path);
-        if (it == destAssets.end()) {
-            destAssets.emplace(a->path, dest.assets.size());
+        const uint32_t next = uint32_t(dest.assets.size());
+        const uint32_t at = dest.pathIndex_.Insert(a->path, next);
+        if (at == next) {
             dest.assets.push_back(a);
+            ++dest.pathIndexed_;
             continue;
         }
-        AssetPtr& present = dest.assets[it->second];
-        if (prefer.contains(a->bundleName) && !prefer.contains(present->bundleName)) present = a;
+        AssetPtr& present = dest.assets[at];
+        if (prefers(a->bundleName) && !prefers(present->bundleName)) present = a;
     }
 }
 
@@ -319,6 +344,19 @@ std::vector<TagData> ManifestData::GetTags(std::span<const AssetPtr> assets) {
 
 // ---- preparation
 
+namespace {
+
+// The fuzzy key of a path with forward slashes: its directory, "/" and its file name without
+// extension, which is the path up to the file name's last dot.
+std::string_view FuzzyPrefix(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    return dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ? path
+                                                                                             : path.substr(0, dot);
+}
+
+}  // namespace
+
 void ManifestData::Prepare(bool fuzzySearch, FileNameSearchType fileNameSearchType) {
     _tags.clear();
     allTags_.clear();
@@ -327,70 +365,112 @@ void ManifestData::Prepare(bool fuzzySearch, FileNameSearchType fileNameSearchTy
         std::string key = t.tag;
         _tags.emplace(std::move(key), std::move(t));
     }
-    _bundles.clear();
+    IndexBundles();
     allBundle_.clear();
-    for (const BundlePtr& b : bundles)
-        if (_bundles.try_emplace(b->bundleName, b).second) allBundle_.push_back(b->bundleName);
+    for (size_t i = 0; i < bundles.size(); ++i)
+        if (bundleIndex_.Find(bundles[i]->bundleName) == i) allBundle_.push_back(bundles[i]->bundleName);
 
-    _assets.clear();
-    _names.clear();
-    _fuzzleAssets.clear();
-    _guidAssets.clear();
+    IndexAssets();
+    _guidAssets.Clear();
+    _fuzzleAssets.Clear();
+    _names.Clear();
+    names_.clear();
     allPaths_.clear();
-    _assets.reserve(assets.size());
-    _guidAssets.reserve(assets.size());
-    _names.reserve(assets.size());
-    if (fuzzySearch) _fuzzleAssets.reserve(assets.size());
-    std::string key;
+    size_t pathBytes = 0, guidBytes = 0;
     for (const AssetPtr& a : assets) {
-        const std::string_view fileName = LastPiece(a->path);
-        std::string_view nameKey;
-        if (fileNameSearchType == FileNameSearchType::FileName) nameKey = fileName;
-        else if (fileNameSearchType == FileNameSearchType::FileNameWithoutExtension) nameKey = WithoutExtension(fileName);
+        pathBytes += a->path.size();
+        guidBytes += a->guid.size();
+    }
+    _guidAssets.Reserve(assets.size(), guidBytes);
+    if (fuzzySearch) _fuzzleAssets.Reserve(assets.size(), pathBytes);
+    allPaths_.reserve(assets.size());
+    const bool unique = pathIndex_.size() == assets.size();  // as after merging: every path is its first
+    _names.Reserve(assets.size(), pathBytes);
+    names_.reserve(assets.size());
 
-        _guidAssets.try_emplace(a->guid, a);
+    // The keys of an asset, hashed a few assets ahead so that the table slots are loading while
+    // the assets before it are entered.
+    struct Keys {
+        std::string_view name, fuzzy;
+        uint32_t nameHash, fuzzyHash, guidHash, pathHash;
+    };
+    auto keysOf = [&](const AssetData& a) {
+        Keys k;
+        const std::string_view fileName = LastPiece(a.path);
+        k.name = fileName.substr(0, 0);  // any other search type: one key for all
+        if (fileNameSearchType == FileNameSearchType::FileName) k.name = fileName;
+        else if (fileNameSearchType == FileNameSearchType::FileNameWithoutExtension) k.name = WithoutExtension(fileName);
+        k.nameHash = FlatIndex::Hash(k.name);
+        _names.Prefetch(k.nameHash);
+        k.guidHash = FlatIndex::Hash(a.guid);
+        _guidAssets.Prefetch(k.guidHash);
+        k.pathHash = FlatIndex::Hash(a.path);
+        if (fuzzySearch) {
+            k.fuzzy = FuzzyPrefix(a.path);
+            k.fuzzyHash = FlatIndex::Hash(k.fuzzy);
+            _fuzzleAssets.Prefetch(k.fuzzyHash);
+        }
+        return k;
+    };
+    constexpr uint32_t kAhead = 8;
+    Keys ahead[kAhead];
+    const uint32_t count = uint32_t(assets.size());
+    for (uint32_t i = 0; i < std::min(count, kAhead); ++i) ahead[i] = keysOf(*assets[i]);
+
+    for (uint32_t i = 0; i < count; ++i) {
+        const AssetData& a = *assets[i];
+        const Keys k = ahead[i % kAhead];
+        if (i + kAhead < count) ahead[i % kAhead] = keysOf(*assets[i + kAhead]);
+
+        _guidAssets.Insert(a.guid, k.guidHash, i);
 
         if (fuzzySearch) {
             std::string converted;  // only a path with back slashes needs a converted copy
-            if (a->path.find('\\') != std::string::npos) converted = AssetsHelper::ToRegularPath(a->path);
-            const std::string_view regular = converted.empty() ? std::string_view(a->path) : converted;
-            const size_t slash = regular.rfind('/');
-            const std::string_view dir = slash == std::string_view::npos ? std::string_view() : regular.substr(0, slash);
-            const std::string_view bare = WithoutExtension(LastPiece(regular));
-            key.assign(dir);
-            if (slash != std::string_view::npos) key.push_back('/');
-            key.append(bare);
-            if (!_fuzzleAssets.try_emplace(key, a).second)
+            std::string_view key = k.fuzzy;
+            uint32_t hash = k.fuzzyHash;
+            if (a.path.find('\\') != std::string::npos) {
+                converted = FuzzyPrefix(AssetsHelper::ToRegularPath(a.path));
+                key = converted;
+                hash = FlatIndex::Hash(key);
+            }
+            if (_fuzzleAssets.Insert(key, hash, i) != i) {
+                const size_t slash = key.rfind('/');
+                const std::string_view dir = slash == std::string_view::npos ? std::string_view() : key.substr(0, slash);
                 AssetsHelper::LogError("fuzzy search:  same name asset in directory : " + std::string(dir) + "  name " +
-                                       std::string(bare) + " ");
+                                       std::string(LastPiece(key)) + " ");
+            }
         }
 
-        if (auto b = _bundles.find(a->bundleName); b != _bundles.end()) b->second->AddAsset(a->path);
-        if (_assets.try_emplace(a->path, a).second) allPaths_.push_back(a->path);
-        _names[nameKey].AddAsset(a->path);
+        const uint32_t bundle = bundleIndex_.Find(a.bundleName);
+        if (bundle != FlatIndex::npos) bundles[bundle]->AddAsset(a.path, k.pathHash);
+        if (unique || pathIndex_.Find(a.path, k.pathHash) == i) allPaths_.push_back(a.path);
+        const uint32_t next = uint32_t(names_.size());
+        const uint32_t entry = _names.Insert(k.name, k.nameHash, next);
+        if (entry == next) names_.emplace_back();
+        names_[entry].AddAsset(a.path);
     }
 }
 
 // ---- queries
 
 const ManifestData::AssetPtr& ManifestData::GetAssetData(std::string_view assetPath) const {
-    auto it = _assets.find(assetPath);
-    return it == _assets.end() ? kNoAsset : it->second;
+    const uint32_t i = pathIndex_.Find(assetPath);
+    return i == FlatIndex::npos ? kNoAsset : assets[i];
 }
 
 const ManifestData::AssetPtr& ManifestData::GetFuzzyAssetData(std::string_view path) const {
-    auto it = _fuzzleAssets.find(path);
-    return it == _fuzzleAssets.end() ? kNoAsset : it->second;
+    const uint32_t i = _fuzzleAssets.Find(path);
+    return i == FlatIndex::npos ? kNoAsset : assets[i];
 }
 
 const std::string* ManifestData::GUIDToAssetPath(std::string_view guid) const {
-    auto it = _guidAssets.find(guid);
-    return it == _guidAssets.end() ? nullptr : &it->second->path;
+    const uint32_t i = _guidAssets.Find(guid);
+    return i == FlatIndex::npos ? nullptr : &assets[i]->path;
 }
 
 const ManifestData::BundlePtr& ManifestData::GetBundleData(std::string_view bundleName) const {
-    auto it = _bundles.find(bundleName);
-    return it == _bundles.end() ? kNoBundle : it->second;
+    const uint32_t i = bundleIndex_.Find(bundleName);
+    return i == FlatIndex::npos ? kNoBundle : bundles[i];
 }
 
 const std::vector<std::string>* ManifestData::GetAssets(std::string_view bundleName) const {
@@ -404,8 +484,8 @@ const std::vector<std::string>* ManifestData::GetTagAssetPaths(std::string_view 
 }
 
 const std::vector<std::string>* ManifestData::GetAssetsByAssetName(std::string_view name) const {
-    auto it = _names.find(name);
-    return it == _names.end() ? nullptr : &it->second.assets.items();
+    const uint32_t e = _names.Find(name);
+    return e == FlatIndex::npos ? nullptr : &names_[e].assets.items();
 }
 
 }  // namespace LumoAsset

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/FlatIndex.h"
 #include "assets/IBufferObject.h"
 #include "assets/ManifestTypes.h"
 #include "assets/StringMap.h"
@@ -79,13 +80,22 @@ private:
     };
 
     ForSer ser;
-    // The view-keyed tables look into the records they hold.
-    StringViewMap<AssetPtr> _assets;
-    StringViewMap<AssetPtr> _guidAssets;  // identifier -> asset
-    StringMap<AssetPtr> _fuzzleAssets;    // path without extension -> asset
-    StringViewMap<RTName> _names;         // key: a piece of the asset's path
+
+    // Indexes over `assets` and `bundles` by position, first record of a key wins. They are kept
+    // and extended across merges, so a merge costs what it adds, and Prepare reuses them.
+    void IndexAssets();
+    void IndexBundles();
+    FlatIndex pathIndex_;  // the lookup by path
+    size_t pathIndexed_ = 0;
+    FlatIndex bundleIndex_;  // the lookup by bundle name
+    size_t bundleIndexed_ = 0;
+
+    // The lookup tables of Prepare, to positions in `assets` and in names_.
+    FlatIndex _guidAssets;
+    FlatIndex _fuzzleAssets;  // path without extension
+    FlatIndex _names;         // file-name key
+    std::vector<RTName> names_;
     StringMap<TagData> _tags;
-    StringViewMap<BundlePtr> _bundles;
     std::vector<std::string> allPaths_, allTags_, allBundle_;
 };
 

@@ -73,6 +73,7 @@ struct BundleData {
     std::vector<std::string> dependence;  // bundles to load first
 
     void AddAsset(std::string_view path) { assets.Add(path); }
+    void AddAsset(std::string_view path, uint32_t hash) { assets.Add(path, hash); }  // hash: FlatIndex::Hash(path)
 
     // Local records `old` against remote records `src`: `delete_` the local ones the remote lacks,
     // `add` the remote ones the local lacks, `change` the remote ones whose local record of that

@@ -9,11 +9,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "assets/FlatIndex.h"
+
 namespace LumoAsset {
 
 struct StringHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    // Not noexcept: the standard maps then store each hash code instead of hashing keys again on
+    // every bucket walk.
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
 template <class V>
@@ -23,23 +27,23 @@ template <class V>
 using StringViewMap = std::unordered_map<std::string_view, V, StringHash>;
 using StringViewSet = std::unordered_set<std::string_view, StringHash>;
 
-// Strings in the order first added, each once. Short lists are scanned; longer ones keep an
-// index from string hash to position, so adding stays O(1) without a second copy of each string.
+// Strings in the order first added, each once. Short lists are scanned; longer ones keep a flat
+// index over the list, so adding stays O(1) without a second copy of each string.
 class UniqueList {
 public:
-    // Adds `s` unless present; true when added.
-    bool Add(std::string_view s) {
-        const size_t hash = items_.size() >= kScanLimit ? StringHash()(s) : 0;  // a scan needs none
+    // Adds `s` unless present; true when added. `hash` is FlatIndex::Hash(s).
+    bool Add(std::string_view s) { return Add(s, items_.size() >= kScanLimit ? FlatIndex::Hash(s) : 0); }
+    bool Add(std::string_view s, uint32_t hash) {
         if (Contains(s, hash)) return false;
         items_.emplace_back(s);
         if (items_.size() > kScanLimit) {
-            if (index_.empty())
-                for (size_t i = 0; i + 1 < items_.size(); ++i) index_.emplace(StringHash()(items_[i]), i);
-            index_.emplace(hash, items_.size() - 1);
+            if (index_.size() == 0)
+                for (size_t i = 0; i + 1 < items_.size(); ++i) index_.Insert(items_[i], uint32_t(i));
+            index_.Insert(items_.back(), hash, uint32_t(items_.size() - 1));
         }
         return true;
     }
-    bool Contains(std::string_view s) const { return Contains(s, items_.size() > kScanLimit ? StringHash()(s) : 0); }
+    bool Contains(std::string_view s) const { return Contains(s, items_.size() > kScanLimit ? FlatIndex::Hash(s) : 0); }
     const std::vector<std::string>& items() const { return items_; }
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
@@ -47,20 +51,15 @@ public:
 private:
     static constexpr size_t kScanLimit = 8;
 
-    bool Contains(std::string_view s, size_t hash) const {
-        if (items_.size() <= kScanLimit) {
-            for (const std::string& item : items_)
-                if (item == s) return true;
-            return false;
-        }
-        auto [first, last] = index_.equal_range(hash);
-        for (auto it = first; it != last; ++it)
-            if (items_[it->second] == s) return true;
+    bool Contains(std::string_view s, uint32_t hash) const {
+        if (items_.size() > kScanLimit) return index_.Find(s, hash) != FlatIndex::npos;
+        for (const std::string& item : items_)
+            if (item == s) return true;
         return false;
     }
 
     std::vector<std::string> items_;
-    std::unordered_multimap<size_t, size_t> index_;  // hash -> position, once past the scan limit
+    FlatIndex index_;  // over items_, once past the scan limit
 };
 
 }  // namespace LumoAsset

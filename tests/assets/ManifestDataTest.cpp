@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "assets/AssetsHelper.h"
@@ -306,6 +308,57 @@ TEST_F(ManifestRecords, MergeKeepsFirstBundleAndOnePathPerDuplicate) {
     EXPECT_EQ(merged.bundles[0], z1);  // the record itself, not a copy
     EXPECT_EQ(Paths(merged.assets), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(merged.assets[0]->bundleName, "z");
+}
+
+// Many packages merged one after another, against a plain model of the rules: the first bundle
+// of a name wins, the first record of a path wins unless a preferred bundle displaces it. The
+// merged indexes grow across the merges, so every later package must still see the earlier ones.
+TEST_F(ManifestRecords, MergeOfManyPackagesFollowsTheRules) {
+    const std::vector<std::string> prefer = {"b3", "b5"};
+    ManifestData merged;
+    std::vector<std::string> bundleOrder, pathOrder;
+    std::map<std::string, AssetPtr> winner;
+    for (int p = 0; p < 40; ++p) {
+        std::vector<BundlePtr> bundles = {Bundle("b" + std::to_string(p % 7)), Bundle("own" + std::to_string(p))};
+        std::vector<AssetPtr> assets;
+        for (int j = 0; j < 30; ++j)
+            assets.push_back(Asset("Assets/p" + std::to_string((p * 13 + j * 7) % 400) + ".txt",
+                                   bundles[size_t(j % 2)]->bundleName, {}, "g" + std::to_string(p) + "-" + std::to_string(j)));
+        for (const BundlePtr& b : bundles)
+            if (std::find(bundleOrder.begin(), bundleOrder.end(), b->bundleName) == bundleOrder.end())
+                bundleOrder.push_back(b->bundleName);
+        auto preferred = [&](const AssetPtr& a) {
+            return std::find(prefer.begin(), prefer.end(), a->bundleName) != prefer.end();
+        };
+        for (const AssetPtr& a : assets) {
+            auto [it, added] = winner.try_emplace(a->path, a);
+            if (added) pathOrder.push_back(a->path);
+            else if (preferred(a) && !preferred(it->second)) it->second = a;
+        }
+        ManifestData pkg = Manifest(std::move(bundles), std::move(assets));
+        ManifestData::Merge(pkg, merged, prefer);
+    }
+    std::vector<std::string> names;
+    for (const BundlePtr& b : merged.bundles) names.push_back(b->bundleName);
+    EXPECT_EQ(names, bundleOrder);
+    ASSERT_EQ(Paths(merged.assets), pathOrder);
+    merged.Prepare(true, FileNameSearchType::FileNameWithoutExtension);
+    for (const std::string& path : pathOrder) {
+        EXPECT_EQ(merged.GetAssetData(path), winner[path]) << path;
+        ASSERT_NE(merged.GUIDToAssetPath(winner[path]->guid), nullptr);
+        EXPECT_EQ(*merged.GUIDToAssetPath(winner[path]->guid), path);
+        EXPECT_EQ(merged.GetFuzzyAssetData(path.substr(0, path.size() - 4)), winner[path]);
+        ASSERT_NE(merged.GetAssetsByAssetName(path.substr(7, path.size() - 11)), nullptr) << path;
+    }
+    EXPECT_EQ(merged.allPaths(), pathOrder);
+    EXPECT_EQ(merged.allBundle(), bundleOrder);
+    for (const std::string& name : bundleOrder) {  // long lists: each path once, in manifest order
+        std::vector<std::string> expected;
+        for (const std::string& path : pathOrder)
+            if (winner[path]->bundleName == name) expected.push_back(path);
+        const std::vector<std::string>* listed = merged.GetAssets(name);
+        EXPECT_EQ(listed ? *listed : std::vector<std::string>{}, expected) << name;
+    }
 }
 
 // ---- preparation and lookups
