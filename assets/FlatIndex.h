@@ -74,7 +74,7 @@ private:
     };
 
     bool Equal(const Slot& s, std::string_view key) const {
-        return s.length == key.size() && std::memcmp(keys_.data() + s.key, key.data(), key.size()) == 0;
+        return s.length == key.size() && (key.empty() || std::memcmp(keys_.data() + s.key, key.data(), key.size()) == 0);
     }
 
     // At most half full, so probes stay short.
