@@ -25,10 +25,10 @@ ENGINE_TYPE(AudioConfig, DataAsset) {
 
 void AudioConfig::GenMap() {
     // Built aside, so a repeated id leaves the previous index in place.
-    std::unordered_map<int32_t, size_t> map;
+    std::unordered_map<int32_t, SoundData> map;
     map.reserve(_sounds.size());
-    for (size_t i = 0; i < _sounds.size(); ++i)
-        if (!map.emplace(_sounds[i].id, i).second)
+    for (const SoundData& row : _sounds)
+        if (!map.emplace(row.id, row).second)
             throw std::invalid_argument("An element with the same key already exists in the dictionary.");
     _map = std::move(map);
     mapped_ = true;
@@ -37,8 +37,7 @@ void AudioConfig::GenMap() {
 SoundData* AudioConfig::Get(int32_t id) {
     if (!mapped_) GenMap();
     auto it = _map.find(id);
-    if (it == _map.end() || it->second >= _sounds.size()) return nullptr;
-    return &_sounds[it->second];
+    return it == _map.end() ? nullptr : &it->second;
 }
 
 float AudioConfig::GetSoundVolume(int32_t id) {

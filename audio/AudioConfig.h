@@ -51,13 +51,15 @@ public:
     const std::string& GetSoundPath(int32_t sound_id) override;
     int32_t GetSoundChannel(int32_t sound_id) override;
 
-    // The row for id, or none; builds the index on first use. A repeated id in _sounds
-    // throws std::invalid_argument, and an index built before stays as it was.
+    // The row for id, or none; builds the index on first use. The index holds the rows as
+    // they were when it was built, so changing _sounds afterwards moves no id onto another
+    // row; GenMap takes the changes in. A repeated id in _sounds throws
+    // std::invalid_argument, and an index built before stays as it was.
     SoundData* Get(int32_t id);
     void GenMap();  // rebuilds the index from _sounds now; same error rule
 
 private:
-    std::unordered_map<int32_t, size_t> _map;  // id -> row in _sounds
+    std::unordered_map<int32_t, SoundData> _map;
     bool mapped_ = false;
 };
 

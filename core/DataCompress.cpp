@@ -105,7 +105,12 @@ std::string DataCompress::GZipDecompressString(std::string_view zippedString) {
             inflateEnd(&zs);
             throw std::runtime_error("invalid GZip data");
         }
-        out.append(block.data(), block.size() - zs.avail_out);
+        const std::size_t produced = block.size() - zs.avail_out;
+        if (out.size() + produced > MaxInflatedSize) {
+            inflateEnd(&zs);
+            throw std::runtime_error("GZip data inflates beyond 64 MiB");
+        }
+        out.append(block.data(), produced);
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
             inflateEnd(&zs);
             throw std::runtime_error("truncated GZip data");

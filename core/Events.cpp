@@ -4,6 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/HandlerList.h"
+#include "core/Log.h"
+
 namespace Corvane {
 namespace {
 
@@ -77,8 +80,13 @@ Events::Entity Events::Append(std::string_view msg, Entity entity) {
     return entity;
 }
 
+Events::Entity Events::RefuseEmpty() {
+    Log::FE(EmptyHandlerRefused);
+    return nullptr;
+}
+
 EventHandle Events::Own(IEventsOwner* self, Entity entity) {
-    if (self != nullptr) {
+    if (self != nullptr && entity) {
         State& s = S();
         entity->owner = self;
         List& list = s.help[self];
@@ -89,12 +97,14 @@ EventHandle Events::Own(IEventsOwner* self, Entity entity) {
 }
 
 EventHandle Events::Subscribe(std::string_view msg, Action action) {
+    if (!action) return EventHandle(RefuseEmpty());
     std::shared_ptr<EventEntity> e = S().pool_0.Get();
     e->action = action;
     return EventHandle(Append(msg, e));
 }
 
 EventHandle Events::SubscribeEvent(IEventsOwner* self, std::string_view msg, Action action) {
+    if (!action) return EventHandle(RefuseEmpty());
     std::shared_ptr<EventEntity> e = S().pool_0.Get();
     e->action = action;
     return Own(self, Append(msg, e));

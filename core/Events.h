@@ -4,6 +4,7 @@
 // are pooled; a subscription is reached through a generation-checked EventHandle that reads
 // as ended once its entity went back to the pool.
 // A typed subscription's message name is the payload type's name without namespace.
+// An empty handler is refused (an error line through Log.FE) and yields an ended handle.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ template <class T>
 class IEventHandler {
 public:
     virtual ~IEventHandler() = default;
-    virtual void OnEvent(T& message) = 0;
+    virtual void OnEvent(T* message) = 0;  // none when none was published
 };
 
 class IEventsOwner {
@@ -92,8 +93,8 @@ protected:
     }
 };
 
-// A payload that is not a T (none included) breaks the subscription's contract and throws
-// std::invalid_argument.
+// A none payload reaches the handler as none; a payload of another type breaks the
+// subscription's contract and throws std::invalid_argument.
 template <class T>
 class TypedEventEntity final : public EventEntityBase {
 public:
@@ -112,7 +113,7 @@ protected:
 class EventHandle {
 public:
     EventHandle() = default;
-    explicit EventHandle(const std::shared_ptr<EventEntityBase>& e) : entity_(e), generation_(e->generation()) {}
+    explicit EventHandle(const std::shared_ptr<EventEntityBase>& e) : entity_(e), generation_(e ? e->generation() : 0) {}
 
     // The subscription's entity while the subscription lasts, else none.
     EventEntityBase* Get() const {
@@ -145,8 +146,8 @@ public:
     // ---- publication
     static void Publish(std::string_view message, IEventArgs* args);
     template <class T>
-    static void Publish(T& args) {
-        Publish(Engine::TypeName::SimpleOf<T>(), &args);
+    static void Publish(T* args) {
+        Publish(Engine::TypeName::SimpleOf<T>(), args);
     }
 
     // ---- ending an owner's subscriptions
@@ -178,6 +179,7 @@ private:
 
     template <class T>
     static Entity SubscribeTyped(IEventHandler<T>* handler) {
+        if (handler == nullptr) return RefuseEmpty();
         using E = TypedEventEntity<T>;
         auto& pool = TypedPool<E>();
         std::shared_ptr<E> e = pool.Get();
@@ -193,6 +195,7 @@ private:
 
     static ISimpleObjectPool* FindPool(std::type_index type);
     static ISimpleObjectPool* AddPool(std::type_index type, std::shared_ptr<ISimpleObjectPool> pool);
+    static Entity RefuseEmpty();  // logs, yields none
     static Entity Append(std::string_view msg, Entity entity);
     static EventHandle Own(IEventsOwner* self, Entity entity);
     template <class Match>
@@ -204,9 +207,9 @@ template <class T>
 void TypedEventEntity<T>::Invoke(IEventArgs* args) {
     if (action_T == nullptr) return;
     T* payload = dynamic_cast<T*>(args);
-    if (payload == nullptr)
+    if (payload == nullptr && args != nullptr)
         throw std::invalid_argument("The payload of \"" + msg + "\" is not a " + Engine::TypeName::Full(typeid(T)));
-    action_T->OnEvent(*payload);
+    action_T->OnEvent(payload);
 }
 
 template <class Match>

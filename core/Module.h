@@ -12,6 +12,10 @@
 #include "core/PriorityQueue.h"
 #include "engine/core/TypeName.h"
 
+namespace Engine {
+class TypeInfo;
+}
+
 namespace Corvane {
 
 class Modules;
@@ -41,7 +45,13 @@ public:
     Module& operator=(const Module&) = delete;
     ~Module() override = default;
 
-    // A new awake module; an empty name stands for the class name without namespace.
+    // ---- creation: a new awake module; an empty name stands for the class name without
+    // namespace
+    // Of a type known by the type registry (a hot-loaded module's types are): none, with
+    // "Type: {0} Non Public Ctor With 0 para Not Find" logged, when the type cannot be created
+    // without arguments or is not a Module.
+    static std::unique_ptr<Module> CreateInstance(const Engine::TypeInfo& type, std::string_view name = defaultName,
+                                                  int priority = 0);
     template <class T>
     static std::unique_ptr<T> CreateInstance(std::string_view name = defaultName, int priority = 0) {
         static_assert(std::is_base_of_v<Module, T>, "modules derive from Module");

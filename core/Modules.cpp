@@ -1,6 +1,7 @@
 #include "core/Modules.h"
 
 #include "core/Log.h"
+#include "engine/data/TypeRegistry.h"
 
 namespace Corvane {
 namespace {
@@ -13,18 +14,57 @@ std::string Describe(const Module& module) {
 
 Modules::Modules() : _queue(256) {}
 
-Modules::~Modules() = default;
+Modules::~Modules() { DropLists(); }
+
+// Collections handed out may outlive the registry and the modules they list.
+void Modules::DropLists() {
+    for (auto& entry : _dic) entry.second->clear();
+    _dic.clear();
+}
+
+Module* Modules::Bind(std::unique_ptr<Module> module) {
+    Module* raw = module.get();
+    if (raw == nullptr) return nullptr;
+    owned_.push_back(std::move(module));
+    if (Register(raw)) raw->binded(true);
+    return raw;
+}
+
+Module* Modules::CreateModule(const Engine::TypeInfo& type, std::string_view name, int priority) {
+    return Bind(Module::CreateInstance(type, name, priority));
+}
+
+Modules::ModuleCollection Modules::Collection(std::type_index type) const {
+    auto it = _dic.find(type);
+    return it == _dic.end() ? nullptr : it->second;
+}
+
+Modules::ModuleCollection Modules::FindModules(const Engine::TypeInfo& type) const {
+    return Collection(type.CppType());
+}
+
+Module* Modules::FindModule(const Engine::TypeInfo& type, std::string_view name) const {
+    if (!name.empty()) return Find(type.CppType(), name);
+    return Find(type.CppType(), Engine::TypeName::Simple(type.CppType()));
+}
+
+Module* Modules::GetModule(const Engine::TypeInfo& type, std::string_view name, int priority) {
+    if (Module* found = FindModule(type, name)) return found;
+    return CreateModule(type, name, priority);
+}
 
 Module* Modules::Find(std::type_index type, std::string_view name) const {
     auto it = _dic.find(type);
     if (it == _dic.end()) return nullptr;
-    for (Module* m : it->second)
+    for (Module* m : *it->second)
         if (m->name() == name) return m;
     return nullptr;
 }
 
 bool Modules::Register(Module* module) {
-    ModuleList& named = _dic[typeid(*module)];
+    std::shared_ptr<ModuleList>& list = _dic[typeid(*module)];
+    if (!list) list = std::make_shared<ModuleList>();
+    ModuleList& named = *list;
     for (Module* m : named) {
         if (m->name() == module->name()) {
             Log::FE("Have Bind Module | Type " + Describe(*module));
@@ -45,7 +85,7 @@ void Modules::UnRegister(Module* module) {
     if (it == _dic.end()) {
         Log::FE("01,Have Not Bind Module | Type " + Describe(*module));
     } else {
-        ModuleList& named = it->second;
+        ModuleList& named = *it->second;
         bool found = false;
         for (auto m = named.begin(); m != named.end(); ++m) {
             if (*m == module) {
@@ -102,7 +142,7 @@ void Modules::Dispose() {
     }
     _updateModules.clear();
     _queue.Clear();
-    _dic.clear();
+    DropLists();
 }
 
 }  // namespace Corvane

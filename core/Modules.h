@@ -20,6 +20,9 @@ namespace Corvane {
 class Modules {
 public:
     using ModuleList = std::vector<Module*>;  // registered modules of one type, in registration order
+    // A type's live list, shared: it stays readable after the registry is disposed or
+    // destroyed, and is empty from then on.
+    using ModuleCollection = std::shared_ptr<const ModuleList>;
 
     Modules();
     ~Modules();
@@ -27,24 +30,28 @@ public:
     Modules& operator=(const Modules&) = delete;
 
     // ---- creation; a module whose name is taken comes back awake but unregistered
+    // A type known by the type registry: none when it cannot be created (see
+    // Module::CreateInstance).
+    Module* CreateModule(const Engine::TypeInfo& type, std::string_view name = Module::defaultName, int priority = 0);
     template <class T>
     T* CreateModule(std::string_view name = Module::defaultName, int priority = 0) {
-        T* module = Adopt(Module::CreateInstance<T>(name, priority));
-        if (Register(module)) module->binded(true);
-        return module;
+        return static_cast<T*>(Bind(Module::CreateInstance<T>(name, priority)));
     }
 
     // ---- lookup; an empty name stands for the class name without namespace
     // The registered modules of exactly that type; none when none was ever registered.
+    ModuleCollection FindModules(const Engine::TypeInfo& type) const;
     template <class T>
-    const ModuleList* FindModules() const {
-        auto it = _dic.find(typeid(T));
-        return it == _dic.end() ? nullptr : &it->second;
+    ModuleCollection FindModules() const {
+        return Collection(typeid(T));
     }
+    Module* FindModule(const Engine::TypeInfo& type, std::string_view name = Module::defaultName) const;
     template <class T>
     T* FindModule(std::string_view name = Module::defaultName) const {
         return static_cast<T*>(Find(typeid(T), name.empty() ? std::string_view(Engine::TypeName::SimpleOf<T>()) : name));
     }
+    // Found, else created.
+    Module* GetModule(const Engine::TypeInfo& type, std::string_view name = Module::defaultName, int priority = 0);
     template <class T>
     T* GetModule(std::string_view name = Module::defaultName, int priority = 0) {
         if (T* found = FindModule<T>(name)) return found;
@@ -58,18 +65,16 @@ public:
     int QueueCapacity() const { return _queue.capacity(); }
 
 private:
-    template <class T>
-    T* Adopt(std::unique_ptr<T> module) {
-        T* raw = module.get();
-        owned_.push_back(std::move(module));
-        return raw;
-    }
+    // Takes ownership and registers; none for none.
+    Module* Bind(std::unique_ptr<Module> module);
+    ModuleCollection Collection(std::type_index type) const;
     Module* Find(std::type_index type, std::string_view name) const;
     bool Register(Module* module);
     void UnRegister(Module* module);
     void RebuildUpdateList();
+    void DropLists();
 
-    std::unordered_map<std::type_index, ModuleList> _dic;
+    std::unordered_map<std::type_index, std::shared_ptr<ModuleList>> _dic;
     PriorityQueue<Module, int> _queue;
     std::vector<UpdateModule*> _updateModules;
     std::vector<std::unique_ptr<Module>> owned_;

@@ -74,9 +74,13 @@ std::optional<Prefs::Pairs> Prefs::ParsePairs(const std::string& key, std::strin
         if (compress) return Pairs::FromJson(Engine::ParseJson(DataCompress::GZipDecompressString(text)));
         return Pairs::FromJson(Engine::ParseJson(text));
     } catch (const std::exception& e) {
-        Log::FE("Prefs Read Err: Key " + key + " " + e.what());
+        ReportReadError(key, e.what());
         return std::nullopt;
     }
+}
+
+void Prefs::ReportReadError(const std::string& key, const char* reason) {
+    Log::FE("Prefs Read Err: Key " + key + " " + reason);
 }
 
 std::string Prefs::LoadPref(const std::string& key) {

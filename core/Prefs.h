@@ -4,7 +4,9 @@
 // only when an entry changed, and optionally stored GZip-compressed as Base64.
 //
 // Record text (pretty-printed): {"_pairs2": {"list": [{"Key": "...", "Value": "..."}, ...]}}
-// A record that cannot be decoded is reported through Log.FE and treated as empty.
+// A record that cannot be decoded is reported through Log.FE and treated as empty; an entry
+// that does not decode into the type read is reported the same way and read as absent (the
+// stored text stays until that entry is saved again).
 #pragma once
 
 #include <memory>
@@ -58,7 +60,7 @@ public:
     static void Save(const std::string& key_1, const std::string& key_2, const T& Obj) {
         SaveEntry(key_1, key_2, Engine::Dump(Engine::ToJson(Obj)));
     }
-    // None when the record or the entry is missing or empty.
+    // None when the record or the entry is missing, empty or does not decode into a T.
     template <class T>
     static std::optional<T> Read(const std::string& key) {
         return Read<T>(key_, key);
@@ -68,7 +70,12 @@ public:
         const std::string* text = ReadEntry(key_1, key_2);
         if (text == nullptr || text->empty()) return std::nullopt;
         T obj{};
-        Engine::FromJson(Engine::ParseJson(*text), obj);
+        try {
+            Engine::FromJson(Engine::ParseJson(*text), obj);
+        } catch (const Engine::JsonError& e) {
+            ReportReadError(key_2, e.what());
+            return std::nullopt;
+        }
         return obj;
     }
 
@@ -92,6 +99,7 @@ private:
     static void SaveEntry(const std::string& key_1, const std::string& key_2, const std::string& json);
     static const std::string* ReadEntry(const std::string& key_1, const std::string& key_2);
 
+    static void ReportReadError(const std::string& key, const char* reason);  // "Prefs Read Err: ..."
     static std::string LoadPref(const std::string& key);
     // None, reported through Log.FE, for a text that cannot be decoded.
     static std::optional<Pairs> ParsePairs(const std::string& key, std::string_view text);

@@ -7,13 +7,13 @@
 
 namespace Engine::TypeName {
 
-std::string Full(const std::type_info& type) {
+std::string Full(std::type_index type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
-std::string Simple(const std::type_info& type) {
+std::string Simple(std::type_index type) {
     std::string full = Full(type);
     // Cut the namespaces, but not inside template arguments: "A::B<C::D>" -> "B<C::D>".
     std::size_t cut = 0;

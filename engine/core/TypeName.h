@@ -4,12 +4,13 @@
 
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
 
 namespace Engine::TypeName {
 
-std::string Full(const std::type_info& type);
-std::string Simple(const std::type_info& type);
+std::string Full(std::type_index type);
+std::string Simple(std::type_index type);
 
 // The simple name of T, computed once.
 template <class T>

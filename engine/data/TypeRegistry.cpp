@@ -44,7 +44,17 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view name) const {
     return nullptr;
 }
 
-std::unique_ptr<Object> TypeInfo::Create() const { return factory_ ? factory_() : nullptr; }
+std::unique_ptr<Object> TypeInfo::Create() const {
+    return CanCreate() ? std::unique_ptr<Object>(toObject_(factory_())) : nullptr;
+}
+
+void* TypeInfo::ToAncestor(void* self, const TypeInfo& ancestor) const {
+    for (const TypeInfo* t = this; t != nullptr; t = t->Base()) {
+        if (t == &ancestor) return self;
+        self = t->ToBase(self);
+    }
+    return nullptr;
+}
 
 // ---- TypeRegistry ----
 

@@ -77,7 +77,14 @@ public:
 
     // A new instance owned by the caller. None for abstract and non-object types.
     std::unique_ptr<Object> Create() const;
-    bool CanCreate() const { return static_cast<bool>(factory_); }
+    bool CanCreate() const { return factory_ != nullptr && toObject_ != nullptr; }
+    // A new instance of a type of any kind that has a public parameterless constructor, as a
+    // pointer to the described type; none for other types. The caller owns it and frees it as
+    // the type it knows (see ToAncestor).
+    void* CreateRaw() const { return factory_ ? factory_() : nullptr; }
+    // self, an instance of this type, viewed as the registered type `ancestor` of its chain;
+    // none when ancestor is not in the chain.
+    void* ToAncestor(void* self, const TypeInfo& ancestor) const;
 
     // Views between an instance and its object / base parts; none when obj is not this type.
     void* Cast(Object& obj) const { return fromObject_ ? fromObject_(&obj) : nullptr; }
@@ -102,7 +109,7 @@ private:
     std::type_index baseType_;  // typeid(void) for a root type
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
-    std::function<std::unique_ptr<Object>()> factory_;
+    void* (*factory_)() = nullptr;
     void* (*fromObject_)(Object*) = nullptr;
     Object* (*toObject_)(void*) = nullptr;
     void* (*toBase_)(void*) = nullptr;
@@ -190,9 +197,9 @@ TypeBuilder<T, Base>::TypeBuilder(std::string name)
     if constexpr (std::is_base_of_v<Object, T>) {
         info_->fromObject_ = [](Object* obj) -> void* { return dynamic_cast<T*>(obj); };
         info_->toObject_ = [](void* self) -> Object* { return static_cast<T*>(self); };
-        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            info_->factory_ = [] { return std::unique_ptr<Object>(new T()); };
     }
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        info_->factory_ = []() -> void* { return new T(); };
     if constexpr (!std::is_void_v<Base>)
         info_->toBase_ = [](void* self) -> void* { return static_cast<Base*>(static_cast<T*>(self)); };
 }

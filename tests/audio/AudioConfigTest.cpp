@@ -57,3 +57,17 @@ TEST(AudioConfig, StoredFormRoundTrips) {
     EXPECT_EQ(Engine::Dump(config->Save()["data"]["_sounds"][0]),
               R"({"id":3,"channel":1,"loop":false,"cover":true,"existTime":5,"clip":"Assets/x.ogg","volume":0.5})");
 }
+
+TEST(AudioConfig, AnIdKeepsItsRowWhenTheListChanges) {
+    AudioConfig config;
+    config._sounds.push_back({1, 0, false, false, 0, "one", 0});
+    config._sounds.push_back({2, 0, false, false, 0, "two", 0});
+    config._sounds.push_back({3, 0, false, false, 0, "three", 0});
+    config.GenMap();
+    config._sounds.erase(config._sounds.begin());
+    EXPECT_EQ(config.GetSoundPath(2), "two");
+    EXPECT_EQ(config.GetSoundPath(3), "three");
+    config._sounds.clear();
+    EXPECT_EQ(config.GetSoundPath(1), "one");
+    EXPECT_EQ(config.GetSoundPath(3), "three");
+}

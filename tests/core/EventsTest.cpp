@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/HandlerList.h"
+#include "tests/core/FrameworkFixture.h"
+
 #include <string>
 #include <vector>
 
@@ -28,7 +31,7 @@ struct Listener {
 
 struct NoteHandler : IEventHandler<Note> {
     std::vector<std::string> got;
-    void OnEvent(Note& n) override { got.push_back(n.text); }
+    void OnEvent(Note* n) override { got.push_back(n ? n->text : "none"); }
 };
 
 class EventsTest : public ::testing::Test {
@@ -77,18 +80,38 @@ TEST_F(EventsTest, TypedPublicationReachesHandlerByTypeAndByName) {
     Events::SubscribeEvent<Note>(&o, &h);
     Note n;
     n.text = "typed";
-    Events::Publish(n);
+    Events::Publish(&n);
     n.text = "named";
     Events::Publish("Note", &n);
-    EXPECT_EQ(h.got, (std::vector<std::string>{"typed", "named"}));
+    Events::Publish<Note>(nullptr);
+    Events::Publish("Note", nullptr);
+    EXPECT_EQ(h.got, (std::vector<std::string>{"typed", "named", "none", "none"}));
 
     Other wrong;
     EXPECT_THROW(Events::Publish("Note", &wrong), std::invalid_argument);
-    EXPECT_THROW(Events::Publish("Note", nullptr), std::invalid_argument);
 
     Events::DisposeEvent<Note>(&o, &h);
-    Events::Publish(n);
-    EXPECT_EQ(h.got.size(), 2u);
+    Events::Publish(&n);
+    EXPECT_EQ(h.got.size(), 4u);
+}
+
+TEST_F(EventsTest, EmptyHandlersAreRefused) {
+    auto log = Testing::LogCapture::Install();
+    Owner o;
+    Listener l{"l"};
+    EXPECT_FALSE(Events::SubscribeEvent(&o, "m", Events::Action()));
+    EXPECT_FALSE(Events::Subscribe("m", Events::Action()));
+    EXPECT_FALSE(Events::SubscribeEvent<Note>(&o, nullptr));
+    EXPECT_FALSE(Events::Subscribe<Note>(nullptr));
+    EXPECT_EQ(log->FrameworkErrors(), std::vector<std::string>(4, std::string(EmptyHandlerRefused)));
+
+    Events::SubscribeEvent(&o, "m", l.Act());
+    Note n;
+    Events::Publish("m", &n);
+    Events::Publish(&n);  // nobody took "Note"
+    EXPECT_EQ(trail, (std::vector<std::string>{"l:"}));
+    Events::DisposeEvents(&o);
+    Log::Reset();
 }
 
 TEST_F(EventsTest, DisposeEventEndsTheLaterOfTwoEqualSubscriptions) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Prefs.h"
 #include "engine/core/Host.h"
 #include "engine/core/Node.h"
 #include "tests/core/FrameworkFixture.h"
@@ -160,6 +161,28 @@ TEST_F(GameTest, LauncherEventsDispatchInSubscriptionOrder) {
     Launcher::Instance()->enabled(false);
     EXPECT_EQ(trail, (std::vector<std::string>{"disable"}));
     EXPECT_FLOAT_EQ(Launcher::GetDeltaTime(), 0.001f);
+}
+
+TEST_F(GameTest, EmptyHandlersAreRefusedAndNeverCalled) {
+    ASSERT_NE(Launcher::Instance(), nullptr);
+    Step step{"step"};
+    Launcher::BindUpdate(Launcher::Action::Bind<&Step::Run>(&step));
+    Game::BindUpdate({});
+    Launcher::BindUpdate({});
+    Launcher::BindFixedUpdate({});
+    Launcher::BindLateUpdate({});
+    Launcher::BindOnApplicationFocus({});
+    Launcher::BindOnApplicationPause({});
+    Launcher::BindDisable({});
+    Prefs::OnSave.Add({});
+    EXPECT_EQ(log->FrameworkErrors(), std::vector<std::string>(8, std::string(EmptyHandlerRefused)));
+    EXPECT_TRUE(Prefs::OnSave.Empty());
+
+    Testing::StepFrame(0.02);
+    Engine::Host::SetFocus(false);
+    Engine::Host::SetPause(true);
+    Launcher::Instance()->enabled(false);
+    EXPECT_EQ(trail, (std::vector<std::string>{"step"}));
 }
 
 }  // namespace

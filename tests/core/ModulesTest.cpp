@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/data/TypeRegistry.h"
+#include "engine/hotupdate/ModuleLoader.h"
+#include "engine/io/Files.h"
 #include "tests/core/FrameworkFixture.h"
 
 namespace Corvane {
@@ -133,6 +137,83 @@ TEST_F(ModulesTest, QueueGrowsWhenFull) {
     for (int i = 0; i < 257; ++i) modules.CreateModule<Plain>(std::to_string(i));
     EXPECT_EQ(modules.QueueCapacity(), 512);
     EXPECT_EQ(modules.FindModules<Plain>()->size(), 257u);
+}
+
+TEST_F(ModulesTest, ACollectionStaysReadableAfterDisposeAndDestruction) {
+    auto registry = std::make_unique<Modules>();
+    registry->CreateModule<Plain>("a");
+    Modules::ModuleCollection plain = registry->FindModules<Plain>();
+    ASSERT_EQ(plain->size(), 1u);
+    registry->Dispose();
+    EXPECT_TRUE(plain->empty());
+
+    registry = std::make_unique<Modules>();
+    registry->CreateModule<Ticker>("t");
+    Modules::ModuleCollection tickers = registry->FindModules<Ticker>();
+    registry.reset();
+    EXPECT_TRUE(tickers->empty());
+}
+
+// The game module loaded once per process, as the start-up does: modules stay loaded.
+const Engine::TypeInfo& GameType(std::string_view name) {
+    static const bool loaded = [] {
+        const Engine::ReadResult file = Engine::Files::ReadAll(GAME_MODULE_PATH);
+        return file.ok() && Engine::LoadAssembly(file.bytes).ok;
+    }();
+    EXPECT_TRUE(loaded);
+    const Engine::TypeInfo* type = Engine::TypeRegistry::Find(name);
+    if (type == nullptr) throw std::logic_error("type not registered: " + std::string(name));
+    return *type;
+}
+
+TEST_F(ModulesTest, CreatesModulesOfTypesKnownOnlyByTheirRegisteredNames) {
+    const Engine::TypeInfo& shop = GameType("ShopModule");
+    Module* a = modules.CreateModule(shop, "a", 5);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->priority(), 205);
+    EXPECT_NE(dynamic_cast<UpdateModule*>(a), nullptr);
+    EXPECT_EQ(modules.FindModule(shop, "a"), a);
+    EXPECT_EQ(modules.GetModule(shop, "a"), a);
+
+    Module* byType = modules.GetModule(shop, "");
+    ASSERT_NE(byType, nullptr);
+    EXPECT_EQ(byType->name(), "ShopModule");
+    EXPECT_EQ(modules.FindModule(shop, ""), byType);
+    Module* named = modules.GetModule(shop);
+    EXPECT_EQ(named->name(), "default");
+    EXPECT_EQ(*modules.FindModules(shop), (Modules::ModuleList{a, byType, named}));
+
+    modules.Update();
+    modules.Dispose();
+    EXPECT_EQ(log->infos, (std::vector<std::string>{
+                              std::string(Log::Prefix) + "Shop awake a",
+                              std::string(Log::Prefix) + "Shop awake ShopModule",
+                              std::string(Log::Prefix) + "Shop awake default",
+                              // 200 and 200 sort before 205; ties in registration order
+                              std::string(Log::Prefix) + "Shop tick ShopModule",
+                              std::string(Log::Prefix) + "Shop tick a",
+                              std::string(Log::Prefix) + "Shop tick default",
+                              std::string(Log::Prefix) + "Shop dispose a",
+                              std::string(Log::Prefix) + "Shop dispose default",
+                              std::string(Log::Prefix) + "Shop dispose ShopModule",
+                          }));
+    EXPECT_TRUE(log->errors.empty());
+}
+
+TEST_F(ModulesTest, ATypeThatCannotBeCreatedOrIsNoModuleYieldsNone) {
+    const Engine::TypeInfo& priced = GameType("PricedModule");
+    const Engine::TypeInfo& settings = GameType("ShopSettings");
+    EXPECT_EQ(modules.CreateModule(priced), nullptr);
+    EXPECT_EQ(modules.GetModule(priced, "p"), nullptr);
+    EXPECT_EQ(modules.CreateModule(settings), nullptr);
+    EXPECT_EQ(Module::CreateInstance(settings), nullptr);
+    EXPECT_EQ(modules.FindModules(priced), nullptr);
+    EXPECT_EQ(log->FrameworkErrors(), (std::vector<std::string>{
+                                          "Type: Shop::PricedModule Non Public Ctor With 0 para Not Find",
+                                          "Type: Shop::PricedModule Non Public Ctor With 0 para Not Find",
+                                          "Type: Shop::ShopSettings Non Public Ctor With 0 para Not Find",
+                                          "Type: Shop::ShopSettings Non Public Ctor With 0 para Not Find",
+                                      }));
 }
 
 }  // namespace

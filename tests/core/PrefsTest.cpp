@@ -152,6 +152,43 @@ TEST_F(PrefsTest, UndecodableRecordIsReportedAndTreatedAsEmpty) {
     }
 }
 
+TEST_F(PrefsTest, AnEntryThatDoesNotDecodeReadsAsAbsentAndStaysUntilSaved) {
+    const char* entries[] = {"5", "\"loud\"", R"({\"level\":\"high\"})", "{broken"};
+    for (const char* entry : entries) {
+        log->errors.clear();
+        Prefs::Reset();
+        Engine::Json record = Engine::ParseJson(R"({"_pairs2":{"list":[{"Key":"ok","Value":"{\"level\":3}"}]}})");
+        record["_pairs2"]["list"].push_back({{"Key", "vol"}, {"Value", entry}});
+        const std::string stored = Engine::DumpPretty(record);
+        Engine::KeyValueStore::Default().SetString("rec", stored);
+
+        EXPECT_FALSE(Prefs::Read<VolumePref>("rec", "vol")) << entry;
+        EXPECT_EQ(Prefs::Read<VolumePref>("rec", "ok")->level, 3) << entry;
+        ASSERT_EQ(log->FrameworkErrors().size(), 1u) << entry;
+        EXPECT_TRUE(log->FrameworkErrors()[0].starts_with("Prefs Read Err: Key vol ")) << log->FrameworkErrors()[0];
+        EXPECT_EQ(Engine::KeyValueStore::Default().GetString("rec"), stored);
+
+        Prefs::Save("rec", "vol", VolumePref{4, "new"});
+        Prefs::Reset();
+        EXPECT_EQ(Prefs::Read<VolumePref>("rec", "vol")->level, 4) << entry;
+        EXPECT_EQ(Prefs::Read<VolumePref>("rec", "ok")->level, 3) << entry;
+    }
+}
+
+TEST_F(PrefsTest, ACompressedRecordInflatesInto64MiBAtMost) {
+    // Valid record JSON padded with blanks: only its inflated size can refuse it.
+    const std::string json = R"({"_pairs2":{"list":[]}})";
+    const std::string atBound = json + std::string(DataCompress::MaxInflatedSize - json.size(), ' ');
+    Engine::KeyValueStore::Default().SetString("full", DataCompress::GZipCompressString(atBound));
+    Engine::KeyValueStore::Default().SetString("bomb", DataCompress::GZipCompressString(atBound + ' '));
+    Prefs::SetCompress(true);
+    Prefs::SetKey("full");
+    EXPECT_TRUE(log->errors.empty());
+    Prefs::SetKey("bomb");
+    EXPECT_EQ(log->FrameworkErrors(), std::vector<std::string>{"Prefs Read Err: Key bomb GZip data inflates beyond 64 MiB"});
+    EXPECT_FALSE(Prefs::Read<VolumePref>("bomb", "entry"));
+}
+
 TEST_F(PrefsTest, WholeRecordOperations) {
     Prefs::SetKey("empty");
     EXPECT_FALSE(Prefs::HasPref("empty"));
