@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/NumericFormats.h"
+
 namespace Engine {
 namespace {
 
@@ -143,6 +145,12 @@ void AppendInteger(std::string& out, bool negative, uint64_t magnitude, uint64_t
         out.append(hex, n);
         return;
     }
+    case 'P':
+        NumericFormats::AppendPercent(out, negative, magnitude, s.precision < 0 ? 2 : s.precision);
+        return;
+    case 'E':
+        NumericFormats::AppendExponent(out, negative, magnitude, s.precision < 0 ? 6 : s.precision, s.lower);
+        return;
     case 'F':
     case 'N': {
         if (negative) out += '-';
@@ -160,16 +168,25 @@ void AppendInteger(std::string& out, bool negative, uint64_t magnitude, uint64_t
     }
 }
 
+// NaN and infinities read the same whatever the format.
+bool AppendNonFinite(std::string& out, double v) {
+    if (std::isnan(v)) out += "NaN";
+    else if (std::isinf(v)) out += v < 0 ? "-Infinity" : "Infinity";
+    else return false;
+    return true;
+}
+
 void AppendFloating(std::string& out, double v, bool single, const NumberFormat& s) {
-    if (s.letter != 'G' && s.letter != 'F' && s.letter != 'N')
+    if (s.letter != 'G' && s.letter != 'F' && s.letter != 'N' && s.letter != 'P' && s.letter != 'E')
         Fail(std::string("Format specifier was invalid for a floating-point value: '") +
              (s.lower ? char(s.letter | 0x20) : s.letter) + "'");
-    if (std::isnan(v)) {
-        out += "NaN";
+    if (AppendNonFinite(out, v)) return;
+    if (s.letter == 'P') {
+        NumericFormats::AppendPercent(out, v, s.precision < 0 ? 2 : s.precision);
         return;
     }
-    if (std::isinf(v)) {
-        out += v < 0 ? "-Infinity" : "Infinity";
+    if (s.letter == 'E') {
+        NumericFormats::AppendExponent(out, v, s.precision < 0 ? 6 : s.precision, s.lower);
         return;
     }
     // The largest double has 309 integer digits; precision is at most 99.
@@ -300,14 +317,19 @@ void FormatArg::AppendTo(std::string& out, std::string_view format) const {
         out.append(text_);
         return;
     case Kind::Signed:
-        AppendInteger(out, i_ < 0, i_ < 0 ? 0 - uint64_t(i_) : uint64_t(i_), uint64_t(i_), width_, ParseFormatString(format));
+        if (NumericFormats::IsCustom(format))
+            NumericFormats::AppendCustom(out, i_ < 0, i_ < 0 ? 0 - uint64_t(i_) : uint64_t(i_), format);
+        else
+            AppendInteger(out, i_ < 0, i_ < 0 ? 0 - uint64_t(i_) : uint64_t(i_), uint64_t(i_), width_, ParseFormatString(format));
         return;
     case Kind::Unsigned:
-        AppendInteger(out, false, u_, u_, width_, ParseFormatString(format));
+        if (NumericFormats::IsCustom(format)) NumericFormats::AppendCustom(out, false, u_, format);
+        else AppendInteger(out, false, u_, u_, width_, ParseFormatString(format));
         return;
     case Kind::Float:
     case Kind::Double:
-        AppendFloating(out, d_, kind_ == Kind::Float, ParseFormatString(format));
+        if (!NumericFormats::IsCustom(format)) AppendFloating(out, d_, kind_ == Kind::Float, ParseFormatString(format));
+        else if (!AppendNonFinite(out, d_)) NumericFormats::AppendCustom(out, d_, kind_ == Kind::Float, format);
         return;
     }
 }

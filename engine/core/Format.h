@@ -14,8 +14,10 @@
 //   floating  G/g (default: shortest text that reads back as the same value, exponent form
 //             past 15 digits for double, 7 for float, or below 1E-04), F/f, N/n;
 //             "NaN", "Infinity", "-Infinity" whatever the format
+//   both      P/p (percent), E/e (exponent) and custom formats ("0.00", "#,##0.#", "0%",
+//             "0.0E+00", "+0;-0;zero"): see NumericFormats.h
 //   string, bool ("True" / "False"), null (empty): the format string is ignored
-// Anything else (other letters, custom patterns) is a FormatError.
+// Any other letter, or a letter with more than two digits, is a FormatError.
 #pragma once
 
 #include <cstdint>
