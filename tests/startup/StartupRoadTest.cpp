@@ -112,6 +112,56 @@ TEST_F(StartupRoad, RunsFromTheStartSceneIntoTheSampleGame) {
     EXPECT_EQ(list[1]["Value"], R"({"pairs":{"list":[{"Key":1,"Value":0.8}]},"MainVolume":1.0})");
 }
 
+TEST_F(StartupRoad, DamagedLanguageAndVolumeEntriesOfRecord15AreReportedAndTheirDefaultsApply) {
+    {
+        Engine::KeyValueStore store((persistent.path() / Engine::KeyValueStore::FileName).string());
+        store.SetString("15", R"({"_pairs2":{"list":[{"Key":"LocalizationPrefRecorder","Value":"5"},)"
+                              R"({"Key":"AudioPrefAsset","Value":"\"loud\""}]}})");
+    }
+    ASSERT_TRUE(Start(kSample));
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: playing sound"); })) << ::testing::PrintToString(Errors());
+    const std::string prefix = std::string(Corvane::Log::Prefix) + "Prefs Read Err: Key ";
+    std::vector<std::string> errors;  // a module loaded again in this process adds its own lines
+    for (const std::string& e : Errors())
+        if (e.find("Prefs Read Err") != std::string::npos) errors.push_back(e);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(Errors());
+    EXPECT_TRUE(errors[0].starts_with(prefix + "LocalizationPrefRecorder ")) << errors[0];
+    EXPECT_TRUE(errors[1].starts_with(prefix + "AudioPrefAsset ")) << errors[1];
+    EXPECT_EQ(LumoLocalization::Localization::GetLocalizationType(), "zh-cn");
+
+    // The defaults were saved over the damaged entries.
+    Engine::KeyValueStore::CloseDefault();
+    Engine::KeyValueStore store((persistent.path() / Engine::KeyValueStore::FileName).string());
+    const Engine::Json list = Engine::ParseJson(store.GetString("15"))["_pairs2"]["list"];
+    ASSERT_EQ(list.size(), 2u) << list.dump();
+    EXPECT_EQ(list[0]["Value"], R"({"language":"zh-cn"})");
+    EXPECT_EQ(list[1]["Value"], R"({"pairs":{"list":[{"Key":1,"Value":0.8}]},"MainVolume":1.0})");
+}
+
+TEST_F(StartupRoad, AnAssetSystemThatDoesNotInitialiseStopsTheStartUp) {
+    Testing::TempFolder empty("startup-empty");
+    fs::copy_file(START_SCENE_PATH, empty.path() / Player::StartSceneFile);  // no version or manifest files
+    ASSERT_TRUE(Start(empty.str()));
+    AOT::AOTGame* game = Bootstrap();
+    ASSERT_NE(game, nullptr);
+    // The asset system reports what it missed, then the start-up stops once.
+    auto stops = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& e : Errors())
+            if (e.starts_with("Start-up stopped: ")) lines.push_back(e);
+        return lines;
+    };
+    ASSERT_TRUE(StepUntil([&] { return !stops().empty(); })) << ::testing::PrintToString(Errors());
+    EXPECT_EQ(stops(), std::vector<std::string>{"Start-up stopped: the asset system did not initialise:  can not load VersionCollection"});
+    const size_t lines = Errors().size();
+    Testing::StepFrames(5);
+    EXPECT_EQ(game->prepareOperation, nullptr);
+    EXPECT_EQ(Errors().size(), lines);  // the step is gone: nothing retried
+    EXPECT_FALSE(InfoStartsWith("Load metadata "));
+    EXPECT_EQ(Bootstrap(), game);
+    EXPECT_EQ(Corvane::Game::Current(), game);
+}
+
 TEST_F(StartupRoad, AClipPathTheAssetSystemLacksIsDoneAtOnceWithNoClip) {
     ASSERT_TRUE(Start(kSample));
     ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: playing sound"); }));
