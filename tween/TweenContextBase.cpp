@@ -1,8 +1,15 @@
 #include "tween/TweenContextBase.h"
 
+#include "tween/Tween.h"
+
 namespace LumoTween {
 
 // ---- handles
+
+TweenContextBase* ITweenContext<>::Unreissued() const {
+    TweenContextBase* c = h_.object();
+    return c && c->generation() == h_.generation() ? c : nullptr;
+}
 
 const std::string& ITweenContext<>::id() const {
     static const std::string none;
@@ -96,7 +103,7 @@ void TweenContextBase::Rewind() {
 }
 
 void TweenContextBase::Recycle() {
-    if (valid()) Cycle();
+    if (valid()) Tween::RecycleContext(*this);
 }
 
 void TweenContextBase::Complete() {

@@ -8,6 +8,7 @@
 // ending short: the ending completes and the first exception is rethrown at its end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -79,8 +80,8 @@ protected:
     virtual void Reset();
     virtual void StopChildren() {}
     virtual void OnRewind() = 0;
-    // Returns the context to its pool through the scheduler.
-    virtual void Cycle() = 0;
+    // Hands the context back to the pool of its concrete class.
+    virtual bool ReturnToPool() = 0;
     // Something a per-frame step reads changed: flags, use, time scale or the tick list.
     virtual void Changed() {}
 
@@ -113,7 +114,15 @@ protected:
     Engine::CallbackList<void(ITweenContext<>, float, float)> onTick;
 
 private:
+    friend class TweenScheduler;
+    friend class Tween;
+    enum class Listed : uint8_t { None, Wait, Run, Group };
+
     void Cancel();
+
+    uint32_t schedulerId_ = 0;  // the scheduler that handed it out; 0: none
+    Listed listed_ = Listed::None;
+    uint32_t listIndex_ = 0;
 
     bool autoCycle_ = true;
     bool isDone_ = false;
@@ -131,9 +140,19 @@ private:
 template <class T = void, class Target = void>
 class TweenContext;
 
+class TweenScheduler;
+
 template <>
 class TweenContext<void, void> : public TweenContextBase {
 public:
+    // The scheduler's hooks: the step its run list calls for this tween, and the move of the
+    // step state into the list's dense record and back (none: home; a no-op for tweens whose
+    // state does not fit a record).
+    using StepFn = void (*)(TweenScheduler& scheduler, std::size_t index, float delta);
+    virtual StepFn Stepper() const = 0;
+    virtual void PlaceLine(void* record) = 0;
+    virtual void LineMovedTo(void* record) = 0;
+
     virtual float time() const = 0;  // elapsed time (during the delay: the delay clock)
 
     // One frame: nothing while paused, done or canceled; otherwise MoveNext, then onTick

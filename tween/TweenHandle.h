@@ -27,6 +27,8 @@ public:
     TweenContextBase* Get() const { return h_.Get(); }  // none when stale
     explicit operator bool() const { return Get() != nullptr; }
     TweenContextBase* raw() const { return h_.object(); }  // the context even when stale
+    // The context while it has not been handed out again, even when it is idle in its pool.
+    TweenContextBase* Unreissued() const;
 
     const std::string& id() const;
     bool isDone() const;
@@ -39,6 +41,13 @@ public:
 
 private:
     Engine::PoolHandle<TweenContextBase> h_;
+};
+
+// A sequence or a parallel.
+class ITweenGroup : public ITweenContext<> {
+public:
+    ITweenGroup() = default;
+    using ITweenContext<>::ITweenContext;
 };
 
 template <class T, class Target>

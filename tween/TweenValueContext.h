@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <span>
 #include <string>
 #include <typeinfo>
@@ -21,6 +23,7 @@
 #include "tween/ContextPool.h"
 #include "tween/Ease.h"
 #include "tween/TweenContextBase.h"
+#include "tween/TweenScheduler.h"
 #include "tween/ValueCalculator.h"
 
 namespace LumoTween {
@@ -62,6 +65,9 @@ public:
     using Line = TweenLine<T, Target>;
     using Getter = typename Line::Getter;
     using Setter = typename Line::Setter;
+    // Whether the step state lives in the run list's record while the tween runs.
+    static constexpr bool kInlineLine = sizeof(Line) <= RunRecord::kLineBytes && alignof(Line) <= alignof(std::max_align_t) &&
+                                        alignof(Line) <= 8 && std::is_trivially_copyable_v<Line>;
 
     TweenContext() = default;
     using TweenContextBase::OnRewind;  // the callback adder beside the rewind step
@@ -231,8 +237,7 @@ public:
         *to = *home_.line;
         home_.line = to;
     }
-    // Storage that already holds the line (a record that was moved): only the place changes.
-    void LineMovedTo(Line* at) { home_.line = at; }
+
 
 protected:
     bool MoveNext(float delta) override {
@@ -296,7 +301,16 @@ protected:
     }
 
     void SetTime(float value) override { L().time = value; }
-    void Cycle() override { ContextPool<TweenContext>::Shared().Set(this); }
+    bool ReturnToPool() override { return ContextPool<TweenContext>::Shared().Set(this); }
+
+    // ---- the scheduler's hooks
+    StepFn Stepper() const override { return &TweenScheduler::StepOf<TweenContext>; }
+    void PlaceLine(void* record) override {
+        if constexpr (kInlineLine) MoveLine(record ? std::launder(static_cast<Line*>(record)) : nullptr);
+    }
+    void LineMovedTo(void* record) override {
+        if constexpr (kInlineLine) home_.line = std::launder(static_cast<Line*>(record));
+    }
     void Changed() override {
         Line& s = L();
         s.use = uint16_t(use());

@@ -1,0 +1,263 @@
+#include "tween/TweenScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "engine/core/Task.h"
+#include "tests/common/EngineFixture.h"
+#include "tests/tween/TweenFixture.h"
+#include "tween/Tween.h"
+
+namespace {
+
+using namespace LumoTween;
+using TweenTest::Box;
+
+class TweenSchedulerTest : public Testing::EngineTest {
+protected:
+    void TearDown() override {
+        Tween::ResetSamples();
+        Tween::onContextAllocate.Clear();
+        Tween::onContextRecycle.Clear();
+        EngineTest::TearDown();
+    }
+    // 0 -> 10 over duration, linear, auto-run.
+    static ITweenContext<float, Box*> Go(Box& b, float duration = 1, bool autoRun = true) {
+        return Tween::DoGoto<float, Box*>(&b, 0, 10, duration, TweenTest::GetV, TweenTest::SetV, false, autoRun);
+    }
+    static TweenScheduler& S() { return *Tween::GetScheduler(); }
+    void Step(float seconds = 0.25f) { Testing::StepFrame(seconds); }
+    Engine::ConsoleCapture console;
+    std::vector<std::string> log;
+};
+
+TEST_F(TweenSchedulerTest, AutoRunTweensStartInTheNextPassAndMoveTheFrameAfter) {
+    Box a, b, c;
+    auto ta = Go(a), tb = Go(b), tc = Go(c);
+    EXPECT_EQ(S().waitCount(), 3u);
+    EXPECT_EQ(ta.state(), TweenContextState::Allocate);
+    Step();
+    EXPECT_EQ(S().waitCount(), 0u);
+    EXPECT_EQ(S().runCount(), 3u);
+    EXPECT_EQ(tc.state(), TweenContextState::Run);
+    EXPECT_EQ(a.sets + b.sets + c.sets, 0);
+    Step();  // the delay and the start value
+    Step();
+    for (Box* x : {&a, &b, &c}) EXPECT_FLOAT_EQ(x->v, 2.5f);
+}
+
+TEST_F(TweenSchedulerTest, PassMutations) {
+    // The first of three completes and recycles in its own advance: the others still move.
+    Box a, b, c;
+    auto ta = Go(a, 0.25f);
+    Go(b);
+    auto tc = Go(c);
+    Step();
+    Step();
+    Step();
+    EXPECT_FALSE(ta);
+    EXPECT_FLOAT_EQ(b.v, 2.5f);
+    EXPECT_FLOAT_EQ(c.v, 2.5f);
+
+    // A completion that starts a context: advanced in the same pass, after the listed ones. A
+    // completion that stops a later context: that one is not advanced.
+    Box d{-1}, e;
+    auto late = Go(d, 1, false);
+    auto victim = tc;
+    Tween::OnComplete(Go(e, 0.25f), [&](ITweenContext<>) {
+        log.push_back("complete");
+        Tween::Run(late);
+        Tween::Stop(victim);
+    });
+    Step();  // e starts
+    Step();  // e: delay
+    const float cBefore = c.v;
+    Step();  // e completes: late runs and takes its first step, c is stopped before its turn
+    EXPECT_EQ(log, std::vector<std::string>{"complete"});
+    EXPECT_FALSE(victim);
+    EXPECT_EQ(c.v, cBefore + 2.5f) << "c comes before e, so it moved once more";
+    EXPECT_EQ(d.v, 0.f);  // late's first step: the start value
+    EXPECT_EQ(late.state(), TweenContextState::Run);
+}
+
+TEST_F(TweenSchedulerTest, RunListsOnceAndManualContextsStayUntilRecycled) {
+    Box a;
+    auto t = Go(a, 0.25f);
+    Tween::Run(t);  // before its pass: started at once, out of the waiting list
+    EXPECT_EQ(S().waitCount(), 0u);
+    EXPECT_EQ(S().runCount(), 1u);
+    Tween::Run(t);
+    EXPECT_EQ(S().runCount(), 1u);
+    Tween::SetAutoCycle(t, false);
+    Step();
+    Step();
+    EXPECT_TRUE(t.isDone());
+    EXPECT_EQ(S().runCount(), 1u);
+    const int sets = a.sets;
+    Step();
+    EXPECT_EQ(a.sets, sets);
+    Tween::Recycle(t);
+    EXPECT_EQ(S().runCount(), 0u);
+
+    auto g = Tween::Sequence();
+    Tween::SetAutoCycle(g, false);
+    Tween::NewContext(g, [] { return ITweenContext<>(Tween::DoWait(10)); });
+    Tween::Run(g);
+    Tween::Run(g);
+    EXPECT_EQ(S().groupCount(), 1u);
+}
+
+TEST_F(TweenSchedulerTest, KillTweensByOwnerNoneAndAll) {
+    int viewA = 0, viewB = 0;
+    Box a, b, n;
+    int callbacks = 0;
+    auto ta = Tween::AddTo(Go(a), &viewA);
+    auto tb = Tween::AddTo(Go(b), &viewB);
+    auto tn = Go(n);
+    for (auto t : {ta, tb, tn}) {
+        Tween::OnCancel(t, [&](ITweenContext<>) { ++callbacks; });
+        Tween::OnComplete(t, [&](ITweenContext<>) { ++callbacks; });
+    }
+    // Nested groups: the inner one is listed before its parent.
+    auto outer = Tween::AddTo(Tween::Sequence(), &viewA);
+    auto inner = Tween::AddTo(Tween::Sequence(), &viewA);
+    Tween::NewContext(inner, [] { return ITweenContext<>(Tween::DoWait(5)); });
+    Tween::NewContext(outer, [inner] { return ITweenContext<>(Tween::Run(inner)); });
+    Tween::Run(outer);
+    Step();
+    Tween::KillTweens(&viewA);
+    EXPECT_FALSE(ta);
+    EXPECT_FALSE(outer);
+    EXPECT_FALSE(inner);
+    EXPECT_TRUE(tb);
+    EXPECT_TRUE(tn);
+    EXPECT_EQ(callbacks, 0);
+    Tween::KillTweens(nullptr);  // those with no owner
+    EXPECT_FALSE(tn);
+    EXPECT_TRUE(tb);
+    Tween::KillTweens();
+    EXPECT_FALSE(tb);
+    EXPECT_EQ(S().runCount() + S().waitCount() + S().groupCount(), 0u);
+}
+
+// ---- await
+
+Engine::Task AwaitNote(ITweenContext<> c, std::vector<std::string>& log, std::string name) {
+    co_await Tween::GetAwaiter(c);
+    log.push_back(name);
+}
+
+TEST_F(TweenSchedulerTest, AwaitResumesInsideTheCompletionInOrder) {
+    Box a;
+    auto t = Go(a, 0.25f);
+    Tween::OnComplete(t, [&](ITweenContext<>) { log.push_back("handler"); });
+    AwaitNote(t, log, "first");
+    AwaitNote(t, log, "second");
+    Tween::OnComplete(t, [&](ITweenContext<>) { log.push_back("after"); });
+    Step();
+    Step();
+    EXPECT_TRUE(log.empty());
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"handler", "first", "second", "after"}));
+    EXPECT_THROW(Tween::GetAwaiter(t), std::invalid_argument);
+}
+
+TEST_F(TweenSchedulerTest, DeadAwaitsLeaveNothingAndSpentHandlersRunOnce) {
+    const size_t tasks = Engine::Task::liveCount();
+    Box a;
+    auto t = Go(a);
+    AwaitNote(t, log, "never");
+    Step();
+    Tween::Cancel(t);  // recycled without completing
+    Step();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(Engine::Task::liveCount(), tasks);
+
+    // A manual context rerun after its await: the spent handler must not drain the queue the
+    // pool has since given to another await.
+    Box b, c;
+    auto manual = Tween::SetAutoCycle(Go(b, 0.25f), false);
+    AwaitNote(manual, log, "manual");
+    Step();
+    Step();
+    Step();
+    EXPECT_EQ(log, std::vector<std::string>{"manual"});
+    auto other = Go(c, 0.5f);
+    AwaitNote(other, log, "other");
+    Tween::ReStart(manual);
+    Step();
+    Step();
+    EXPECT_TRUE(manual.isDone());
+    EXPECT_EQ(log, std::vector<std::string>{"manual"});
+    Step();
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"manual", "other"}));
+    EXPECT_EQ(Engine::Task::liveCount(), tasks);
+}
+
+// ---- stale handles, restarts, exceptions, play mode
+
+TEST_F(TweenSchedulerTest, StaleHandlesDoNothingAndReStart) {
+    Box a;
+    auto t = Go(a);
+    Step();
+    Tween::Recycle(t);
+    Tween::Run(t);
+    Tween::Stop(t);
+    EXPECT_EQ(S().runCount(), 0u);
+    Tween::ReStart(t);
+    EXPECT_EQ(console.Texts(Engine::ConsoleChannel::Error),
+              std::vector<std::string>{"The LumoTween::TweenContext<float, TweenTest::Box*> have be in pool,autoCycle:True"});
+
+    // A running auto-cycling tween restarts from 0 without its end callbacks: stopped, not recycled.
+    Box b;
+    auto r = Go(b);
+    int begins = 0, ends = 0;
+    Tween::OnBegin(r, [&](ITweenContext<>) { ++begins; });
+    Tween::OnComplete(r, [&](ITweenContext<>) { ++ends; });
+    Tween::OnCancel(r, [&](ITweenContext<>) { ++ends; });
+    Step();
+    Step();
+    Step();
+    EXPECT_FLOAT_EQ(b.v, 2.5f);
+    Tween::ReStart(r);
+    EXPECT_TRUE(r);
+    EXPECT_TRUE(r.autoCycle());
+    EXPECT_EQ(begins, 2);
+    Step();
+    Step();
+    EXPECT_FLOAT_EQ(b.v, 2.5f);
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(S().runCount(), 1u);
+}
+
+TEST_F(TweenSchedulerTest, AThrowingCallbackDoesNotEndThePass) {
+    Box a, b;
+    auto ta = Go(a, 0.25f);
+    Go(b);
+    Tween::OnComplete(ta, [](ITweenContext<>) { throw std::runtime_error("boom"); });
+    Step();
+    Step();
+    Step();
+    EXPECT_FALSE(ta);  // the interrupted ending recycled it
+    EXPECT_FLOAT_EQ(b.v, 2.5f);
+    EXPECT_EQ(console.Texts(Engine::ConsoleChannel::Exception).size(), 1u);
+}
+
+TEST_F(TweenSchedulerTest, OutsidePlayModeFactoriesReturnNone) {
+    Engine::Application::isPlaying(false);
+    Box a;
+    EXPECT_FALSE(Go(a));
+    EXPECT_FALSE(Tween::Sequence());
+    EXPECT_FALSE(Tween::DoWait(1));
+    Tween::Sample<float, Box*>(&a, 0, 10, 1, TweenTest::GetV, TweenTest::SetV, false, 1);
+    EXPECT_EQ(a.sets, 0);
+    Engine::Application::isPlaying(true);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// TweenScheduler: the lists of the package's tweens and the per-frame pass. Running per-frame
+// tweens sit in contexts_run, each with a dense record (its step and, for value tweens whose
+// state fits, that state itself) in run order; removal leaves a tombstone and the list is
+// compacted after the pass. TweenScheduler_Runtime carries it on the persistent "Tween" node.
+//
+// Sections: the record - the scheduler - the "Tween" node.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <new>
+
+#include "engine/core/Component.h"
+#include "engine/core/RunList.h"
+#include "tween/ContextPool.h"
+#include "tween/TweenContextBase.h"
+
+namespace LumoTween {
+
+template <class T, class Target>
+class TweenContext;
+class TweenSequence;
+class TweenParallel;
+
+// ---- the record ----
+struct alignas(64) RunRecord {
+    static constexpr std::size_t kLineBytes = 48;
+    TweenContext<>::StepFn step = nullptr;
+    alignas(8) unsigned char line[kLineBytes];
+};
+
+// ---- the scheduler ----
+class TweenScheduler {
+public:
+    TweenScheduler();
+    ~TweenScheduler();
+    TweenScheduler(const TweenScheduler&) = delete;
+    TweenScheduler& operator=(const TweenScheduler&) = delete;
+
+    // One frame: the running pass by the engine's scaled delta, then the waiting pass. A
+    // callback's exception does not end a pass; the first one is rethrown after both.
+    void Update();
+
+    // From the pool of the class; with autoRun it waits for the next waiting pass.
+    template <class T, class Target>
+    TweenContext<T, Target>* AllocateContext(bool autoRun) {
+        auto* c = ContextPool<TweenContext<T, Target>>::Shared().Get();
+        Adopt(*c, autoRun);
+        return c;
+    }
+    TweenSequence* AllocateSequence();
+    TweenParallel* AllocateParallel();
+
+    void AddToRun(TweenContextBase* context);  // after its Run: groups to their list, others to run
+    void CycleContext(TweenContextBase& context);  // unlisted, then back to its pool; nothing for another scheduler's
+    void KillTweens();                              // every listed context and group: Stop, then Recycle
+    void KillTweens(const void* owner);             // those whose owner is owner (none: those without one)
+
+    std::size_t runCount() const { return contexts_run.liveCount(); }
+    std::size_t waitCount() const { return contexts_wait_to_run.liveCount(); }
+    std::size_t groupCount() const { return contexts_group.liveCount(); }
+
+    // The run-list step of a context class: from the record alone when it can, else the full
+    // Update, after which the record is marked when the next step may run from it alone.
+    template <class C>
+    static void StepOf(TweenScheduler& s, std::size_t i, float delta) {
+        if constexpr (C::kInlineLine) {
+            auto at = [&s, i]() -> typename C::Line& {
+                return *std::launder(reinterpret_cast<typename C::Line*>(s.contexts_run.record(i).line));
+            };
+            if (C::FastStep(at, delta)) return;
+        }
+        C* c = static_cast<C*>(s.contexts_run.item(i));
+        c->Update(delta);
+        if (s.contexts_run.item(i) == c) c->RefreshFast();
+    }
+
+private:
+    void Adopt(TweenContextBase& c, bool autoRun);
+    void Unlist(TweenContextBase& c);
+    void AddRun(TweenContext<>& c);
+    void RebindLines();
+    template <class Match>
+    void Kill(Match match);
+    static void Moved(TweenContext<>* c, std::size_t index);
+    static void MovedWaiting(TweenContext<>* c, std::size_t index);
+    static void MovedGroup(TweenContextBase* c, std::size_t index);
+
+    Engine::RunList<TweenContext<>, RunRecord> contexts_run;
+    Engine::RunList<TweenContext<>> contexts_wait_to_run;
+    Engine::RunList<TweenContextBase> contexts_group;
+    const RunRecord* recordsAt_ = nullptr;  // where the records were when the lines were last bound
+    uint32_t id_;
+};
+
+// ---- the "Tween" node ----
+class TweenScheduler_Runtime : public Engine::Component {
+public:
+    // None while the application is not playing; otherwise the live instance, made on first use
+    // on a new node "Tween" that is kept across scene loads.
+    static TweenScheduler_Runtime* Instance();
+    static TweenScheduler_Runtime* Existing();  // never makes one
+
+    TweenScheduler scheduler;
+
+protected:
+    void Update() override { scheduler.Update(); }
+    void OnDestroy() override { scheduler.KillTweens(); }
+};
+
+}  // namespace LumoTween
