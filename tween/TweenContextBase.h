@@ -145,10 +145,11 @@ class TweenScheduler;
 template <>
 class TweenContext<void, void> : public TweenContextBase {
 public:
-    // The scheduler's hooks: the step its run list calls for this tween, and the move of the
-    // step state into the list's dense record and back (none: home; a no-op for tweens whose
-    // state does not fit a record).
-    using StepFn = void (*)(TweenScheduler& scheduler, std::size_t index, float delta);
+    // The scheduler's hooks: the step its run list calls for this tween's class (it steps the
+    // run of records from index that share it and returns the index after them), and the move
+    // of the step state into the list's dense record and back (none: home; a no-op for tweens
+    // whose state does not fit a record).
+    using StepFn = std::size_t (*)(TweenScheduler& scheduler, std::size_t index, float delta);
     virtual StepFn Stepper() const = 0;
     virtual void PlaceLine(void* record) = 0;
     virtual void LineMovedTo(void* record) = 0;

@@ -1,5 +1,7 @@
 #include "tween/TweenScheduler.h"
 
+#include <utility>
+
 #include "engine/core/Application.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
@@ -13,10 +15,12 @@ namespace {
 TweenScheduler* live = nullptr;  // the scheduler whose run list moves lines
 uint32_t lastId = 0;
 
-void Keep(std::exception_ptr& error) {
+void KeepFirst(std::exception_ptr& error) {
     if (!error) error = std::current_exception();
 }
 }  // namespace
+
+void TweenScheduler::Keep() { KeepFirst(error_); }
 
 TweenScheduler::TweenScheduler()
     : contexts_run(&Moved), contexts_wait_to_run(&MovedWaiting), contexts_group(&MovedGroup), id_(++lastId) {
@@ -37,14 +41,11 @@ void TweenScheduler::Update() {
     std::exception_ptr error;
     {
         Engine::RunList<TweenContext<>, RunRecord>::Walk walk(contexts_run);
-        for (std::size_t i = 0; i < contexts_run.size(); ++i) {
-            if (!contexts_run.item(i)) continue;
-            try {
-                contexts_run.record(i).step(*this, i, delta);
-            } catch (...) {
-                Keep(error);
-            }
+        for (std::size_t i = 0; i < contexts_run.size();) {
+            const TweenContext<>::StepFn step = contexts_run.record(i).step;
+            i = step ? step(*this, i, delta) : i + 1;  // no step: a tombstone
         }
+        error = std::exchange(error_, nullptr);
     }
     {
         Engine::RunList<TweenContext<>>::Walk walk(contexts_wait_to_run);
@@ -54,7 +55,7 @@ void TweenScheduler::Update() {
             try {
                 Tween::RunContext(*c);
             } catch (...) {
-                Keep(error);
+                KeepFirst(error);
             }
         }
     }
@@ -159,7 +160,7 @@ void TweenScheduler::Kill(Match match) {
             try {
                 c->Stop();
             } catch (...) {
-                Keep(error);
+                KeepFirst(error);
             }
             c->Recycle();
         }

@@ -61,10 +61,31 @@ public:
     std::size_t waitCount() const { return contexts_wait_to_run.liveCount(); }
     std::size_t groupCount() const { return contexts_group.liveCount(); }
 
-    // The run-list step of a context class: from the record alone when it can, else the full
-    // Update, after which the record is marked when the next step may run from it alone.
+    // The run-list step of a context class, over the run of records from i that share it:
+    // each from its record alone when it can, else the full Update, after which the record is
+    // marked when the next step may run from it alone. A step's exception is kept for the end
+    // of the pass.
     template <class C>
-    static void StepOf(TweenScheduler& s, std::size_t i, float delta) {
+    static std::size_t StepOf(TweenScheduler& s, std::size_t i, float delta) {
+        auto& list = s.contexts_run;
+        for (;;) {
+            try {
+                do {
+                    StepOne<C>(s, i, delta);
+                    ++i;
+                } while (i < list.size() && list.record(i).step == &StepOf<C>);
+                return i;
+            } catch (...) {
+                s.Keep();
+                ++i;  // past the one that threw
+                if (!(i < list.size() && list.record(i).step == &StepOf<C>)) return i;
+            }
+        }
+    }
+
+private:
+    template <class C>
+    static void StepOne(TweenScheduler& s, std::size_t i, float delta) {
         if constexpr (C::kInlineLine) {
             auto at = [&s, i]() -> typename C::Line& {
                 return *std::launder(reinterpret_cast<typename C::Line*>(s.contexts_run.record(i).line));
@@ -75,8 +96,8 @@ public:
         c->Update(delta);
         if (s.contexts_run.item(i) == c) c->RefreshFast();
     }
+    void Keep();  // the current exception, when none is kept yet
 
-private:
     void Adopt(TweenContextBase& c, bool autoRun);
     void Unlist(TweenContextBase& c);
     void AddRun(TweenContext<>& c);
@@ -90,6 +111,7 @@ private:
     Engine::RunList<TweenContext<>, RunRecord> contexts_run;
     Engine::RunList<TweenContext<>> contexts_wait_to_run;
     Engine::RunList<TweenContextBase> contexts_group;
+    std::exception_ptr error_;  // the first exception of the pass under way
     const RunRecord* recordsAt_ = nullptr;  // where the records were when the lines were last bound
     uint32_t id_;
 };

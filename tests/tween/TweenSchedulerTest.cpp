@@ -38,7 +38,9 @@ protected:
 
 TEST_F(TweenSchedulerTest, AutoRunTweensStartInTheNextPassAndMoveTheFrameAfter) {
     Box a, b, c;
-    auto ta = Go(a), tb = Go(b), tc = Go(c);
+    auto ta = Go(a);
+    Go(b);
+    auto tc = Go(c);
     EXPECT_EQ(S().waitCount(), 3u);
     EXPECT_EQ(ta.state(), TweenContextState::Allocate);
     Step();
