@@ -15,7 +15,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Raycaster.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Screen.h"
 #include "tests/common/UiNodes.h"
 #include "ui/Empty4Raycast.h"
 #include "ui/UIEventHelper.h"

@@ -11,10 +11,6 @@ struct Bounds {
 
     constexpr Bounds() = default;
     constexpr Bounds(Vector3 center_, Vector3 size) : center(center_), extents(size * 0.5f) {}
-
-    constexpr Vector3 size() const { return extents * 2.0f; }
-    constexpr Vector3 min() const { return center - extents; }
-    constexpr Vector3 max() const { return center + extents; }
 };
 
 }  // namespace Engine

@@ -30,8 +30,6 @@ int RaycasterRank(const BaseRaycaster* r) {
 
 // ---- raycasters
 
-const std::vector<BaseRaycaster*>& BaseRaycaster::All() { return Enabled(); }
-
 void BaseRaycaster::OnEnable() { Enabled().push_back(this); }
 
 void BaseRaycaster::OnDisable() { std::erase(Enabled(), this); }

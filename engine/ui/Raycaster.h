@@ -30,9 +30,6 @@ public:
     // Appends the hits at screenPoint, topmost first; nothing while not active and enabled.
     virtual void Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results) = 0;
 
-    // The active, enabled raycasters, in the order they were enabled.
-    static const std::vector<BaseRaycaster*>& All();
-
 protected:
     void OnEnable() override;
     void OnDisable() override;

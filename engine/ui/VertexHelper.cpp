@@ -10,9 +10,4 @@ Color32 Color32::From(Color c) {
     return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
-void VertexHelper::SetMesh(std::span<const UIVertex> vertices, std::span<const uint32_t> indices) {
-    vertices_.assign(vertices.begin(), vertices.end());
-    indices_.assign(indices.begin(), indices.end());
-}
-
 }  // namespace Engine

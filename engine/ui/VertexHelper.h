@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -35,8 +34,6 @@ public:
 
     void AddVert(const UIVertex& v) { vertices_.push_back(v); }
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c) { indices_.insert(indices_.end(), {a, b, c}); }
-    // Replaces the mesh with these vertices and indices.
-    void SetMesh(std::span<const UIVertex> vertices, std::span<const uint32_t> indices);
 
     const std::vector<UIVertex>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }

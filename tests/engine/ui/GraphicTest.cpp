@@ -17,10 +17,15 @@ class GraphicTest : public Testing::UiTest {};
 class ShiftX : public Component, public IMeshModifier {
 public:
     void ModifyMesh(VertexHelper& vh) override {
-        std::vector<UIVertex> moved = vh.vertices();
-        for (UIVertex& v : moved) v.position.x += step;
+        const std::vector<UIVertex> vertices = vh.vertices();
+        const std::vector<uint32_t> indices = vh.indices();
+        vh.Clear();
+        for (UIVertex v : vertices) {
+            v.position.x += step;
+            vh.AddVert(v);
+        }
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) vh.AddTriangle(indices[i], indices[i + 1], indices[i + 2]);
         step *= 10;
-        vh.SetMesh(moved, vh.indices());
     }
     float step = 1;
 };
