@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bundle/AssetBundle.h"
+#include "engine/bundle/BundleWriter.h"
 #include "engine/ui/Graphic.h"
 #include "tests/common/UiFixture.h"
 
@@ -102,6 +104,20 @@ TEST_F(GraphicTest, SpriteMeshIsCheckedWhenMade) {
     };
     for (const Bad& b : bad)
         EXPECT_THROW(Sprite("bad", {10, 10}, b.vertices, b.uv, b.triangles), std::invalid_argument) << b.why;
+}
+
+TEST_F(GraphicTest, SizeOnlySpriteFromABundleIsItsFullQuad) {
+    BundleWriter w("icons");
+    const uint32_t texture = w.Add("Assets/UI/icons.png", "Texture2D", PixelSize{64, 32}.Encode());
+    w.AddSub(texture, "icon", "Sprite", PixelSize{16, 8}.Encode());
+    AssetBundle* bundle = AssetBundle::LoadFromMemory(w.Finish());
+    ASSERT_NE(bundle, nullptr);
+    auto* sprite = dynamic_cast<Sprite*>(bundle->LoadAsset("Assets/UI/icons.png", "Sprite"));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->triangles(), (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
+    EXPECT_EQ(sprite->vertices(), (std::vector<Vector2>{{0, 0}, {16, 0}, {16, 8}, {0, 8}}));
+    EXPECT_EQ(sprite->uv(), (std::vector<Vector2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    bundle->Unload(true);
 }
 
 TEST_F(GraphicTest, ColourChannelsClampAndRound) {
