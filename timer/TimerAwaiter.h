@@ -6,24 +6,14 @@
 // which can no longer resume, are freed after the current pass.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
-#include <vector>
 
-#include "engine/core/Task.h"
-#include "engine/pool/Pool.h"
+#include "engine/core/AwaitQueue.h"
 #include "timer/TimerContext.h"
 
 namespace LumoTimer {
 
-struct ContinuationQueue {
-    std::vector<std::function<void()>> actions;
-    uint32_t use = 0;  // advanced each time the queue goes back to its pool
-};
-
-struct AwaitTag;
-using ContinuationQueuePool = Engine::StaticPool<Engine::SilentPool<ContinuationQueue, AwaitTag>>;
+using Engine::ContinuationQueuePool;
 
 // The contract of an awaiter, with the completion notifications.
 template <class TResult>
@@ -47,59 +37,17 @@ public:
         TimerContextBase* c = op_.Get();
         return c && c->isDone();
     }
-    void OnCompleted(std::function<void()> continuation) override {
-        if (queue_ && queue_->use == use_) {
-            queue_->actions.push_back(std::move(continuation));
-        } else {  // no context to wait for: this await can never complete
-            Abandon(continuation);
-        }
-    }
-    void UnsafeOnCompleted(std::function<void()> continuation) override { OnCompleted(std::move(continuation)); }
+    // A continuation with no context to wait for is given up at once: that await can never complete.
+    void OnCompleted(std::function<void()> continuation) override { queue_.Add(std::move(continuation)); }
+    void UnsafeOnCompleted(std::function<void()> continuation) override { queue_.Add(std::move(continuation)); }
     H GetResult() const override { return op_; }
 
     // The completion callback for the context (TimeEx::GetAwaiter).
-    ContextAction Attach() {
-        std::shared_ptr<ContinuationQueue> q = ContinuationQueuePool::Get();
-        queue_ = q.get();
-        use_ = q->use;
-        return Link{std::move(q)};
-    }
+    ContextAction Attach() { return queue_.Attach(); }
 
 private:
-    struct Link {
-        std::shared_ptr<ContinuationQueue> q;
-        Link(std::shared_ptr<ContinuationQueue> queue) : q(std::move(queue)) {}
-        Link(Link&&) noexcept = default;
-        void operator()(ITimerContext) {
-            Back back{std::move(q)};
-            auto& actions = back.q->actions;
-            for (std::size_t i = 0; i < actions.size(); ++i)
-                if (actions[i]) actions[i]();
-        }
-        ~Link() {
-            if (!q) return;
-            for (auto& action : q->actions) Abandon(action);
-            Back{std::move(q)};
-        }
-    };
-    struct Back {
-        std::shared_ptr<ContinuationQueue> q;
-        ~Back() {
-            q->actions.clear();
-            ++q->use;
-            ContinuationQueuePool::Set(std::move(q));
-        }
-    };
-
-    // An Engine::Task waiting on a continuation that will never be called is freed later.
-    static void Abandon(std::function<void()>& continuation) {
-        if (auto* resume = continuation.template target<typename Engine::AwaitAdapter<ITimerContextAwaitor>::Resume>())
-            resume->Abandon();
-    }
-
     H op_;
-    ContinuationQueue* queue_ = nullptr;  // pooled: never freed, so a stale pointer is safe to test
-    uint32_t use_ = 0;
+    Engine::AwaitQueue<ITimerContextAwaitor> queue_;
 };
 
 }  // namespace LumoTimer
