@@ -117,8 +117,15 @@ public:
 
     // ---- package-internal
     using ContextEvent = Engine::Delegate<void(ITimerContext)>;
-    static inline Engine::HandlerList<ContextEvent> onContextAllocate;  // after a hand-out
-    static inline Engine::HandlerList<ContextEvent> onContextRecycle;   // after a take-back
+    // Adding an empty delegate leaves the list as it is, so a dispatch never calls one.
+    class ContextEvents : public Engine::HandlerList<ContextEvent> {
+    public:
+        void Add(const ContextEvent& h) {
+            if (h) Engine::HandlerList<ContextEvent>::Add(h);
+        }
+    };
+    static inline ContextEvents onContextAllocate;  // after a hand-out
+    static inline ContextEvents onContextRecycle;   // after a take-back
 
     static TimerScheduler* GetScheduler();  // none outside play mode
     static void Cycle(TimerContextBase& context);  // unlists it and gives it back to its pool

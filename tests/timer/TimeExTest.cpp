@@ -180,6 +180,14 @@ TEST_F(TimeExTest, StaleAndNoneHandlesChangeNothing) {
         std::invalid_argument);
 }
 
+TEST_F(TimeExTest, AnEmptyEventHandlerIsNeverCalled) {
+    TimeEx::onContextAllocate.Add(TimeEx::ContextEvent());
+    TimeEx::onContextRecycle.Add(TimeEx::ContextEvent());
+    TimeEx::Delay(0);  // allocated and recycled at once
+    EXPECT_EQ(allocated, 1);
+    EXPECT_EQ(recycled, 1);
+}
+
 TEST_F(TimeExTest, OutsidePlayModeFactoriesGiveNoneAndTheRestDoesNothing) {
     ITimerContext running = TimeEx::Delay(2, Noting("running"));
     Engine::Application::isPlaying(false);
