@@ -26,7 +26,7 @@ bool ParseCount(const std::string& text, int& out) {
 
 std::string Usage() {
     return "usage: corvane_player [--data <folder>] [--persistent <folder>] [--target <name>]"
-           " [--frames <n>] [--headless]";
+           " [--frames <n>] [--headless] [--help]";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -36,15 +36,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         auto value = [&](std::string& into) {
             if (i + 1 >= args.size()) return false;
             into = args[++i];
-            return true;
+            return !into.empty();
         };
         std::string frames;
         bool ok = true;
         if (arg == "--data") ok = value(options.dataFolder);
         else if (arg == "--persistent") ok = value(options.persistentFolder);
-        else if (arg == "--target") ok = value(options.buildTarget) && !options.buildTarget.empty();
+        else if (arg == "--target") ok = value(options.buildTarget);
         else if (arg == "--frames") ok = value(frames) && ParseCount(frames, options.frames);
         else if (arg == "--headless") options.headless = true;
+        else if (arg == "--help") options.help = true;
         else ok = false;
         if (!ok) {
             error = "bad argument: " + arg;

@@ -18,12 +18,14 @@ struct Options {
     std::string buildTarget = "Android";
     int frames = 0;                // 0: until the game quits
     bool headless = false;         // no sound device: audio goes to a null output
+    bool help = false;             // print the usage and run nothing
 };
 
 inline constexpr const char* StartSceneFile = "Start.scene";
 
 // The options of a command line, or none with the reason in `error`.
-//   --data <folder> --persistent <folder> --target <name> --frames <n> --headless
+//   --data <folder> --persistent <folder> --target <name> --frames <n> --headless --help
+// An empty folder or target name is a bad argument.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
 
@@ -31,7 +33,8 @@ std::string Usage();
 // Configures the engine and loads the start scene. False, with the reason on the console's
 // error channel, when the scene cannot be read.
 bool Start(const Options& options);
-// Runs frames paced at the target frame rate: `frames` of them, or until the game quits when 0.
+// Runs frames paced at the target frame rate: `frames` of them, or until the game quits when 0;
+// a start-up that stops quits after that frame with Application::exitCode() 1.
 // Returns the number of frames run.
 int Run(int frames);
 // Destroys every node, frees every engine object and closes the audio output.

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
         std::cerr << error << '\n' << Player::Usage() << '\n';
         return 2;
     }
+    if (options->help) {
+        std::cout << Player::Usage() << '\n';
+        return 0;
+    }
     // Console lines show as they are written, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::signal(SIGINT, OnSignal);
@@ -31,8 +35,10 @@ int main(int argc, char** argv) {
         if (stopRequested) Engine::Application::Quit();
     });
 
+    // 1 when the scene cannot be read or the start-up stopped; 0 for a run that ended as asked.
     const bool started = Player::Start(*options);
     if (started) Player::Run(options->frames);
+    const int status = started ? Engine::Application::exitCode() : 1;
     Player::Stop();
-    return started ? 0 : 1;
+    return status;
 }

@@ -5,6 +5,7 @@
 #include "assets/Assets.h"
 #include "assets/AssetsAsyncSupport.h"
 #include "assets/AssetsHelper.h"
+#include "assets/AssetsInternal.h"
 #include "assets/RawAsset.h"
 #include "audio/Audio.h"
 #include "core/Log.h"
@@ -13,6 +14,7 @@
 #include "core/startup/AOTLogger.h"
 #include "core/startup/AOTPrefRecorder.h"
 #include "core/startup/MetadataAssemblyList.h"
+#include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Time.h"
 #include "engine/data/TypeRegistry.h"
@@ -41,12 +43,21 @@ const LumoAsset::RawObject* CodeAsset(LumoAsset::AssetsGroupOperation& operation
     return raw ? raw->GetAsset() : nullptr;
 }
 
+// Code is loaded only from a bundle whose manifest entry gives the length and hash it was checked against.
+bool Vouched(const std::string& path) {
+    std::shared_ptr<LumoAsset::AssetData> asset = LumoAsset::AssetsInternal::GetAssetData(path);
+    std::shared_ptr<LumoAsset::BundleData> bundle =
+        asset ? LumoAsset::AssetsInternal::GetBundleData(asset->bundleName) : nullptr;
+    return bundle && bundle->length > 0 && !bundle->hash.empty();
+}
+
 }  // namespace
 
 void AOTGame::Init() {
     AOTDefine::G = set.ref();  // none without a configuration, so Startup sees it too
     if (!set) {
         Console::Error("Start-up stopped: the start-up configuration is missing");
+        Engine::Application::Quit(1);
         return;
     }
     const AOTDefine& g = *AOTDefine::G;
@@ -59,7 +70,12 @@ void AOTGame::Init() {
     Log::enable_E = AssetsHelper::err_Enable = g.HasLogFlag(LogType::Err);
     Console::Info("Init 开始");
 
-    AOTHelper::SetDefaultPref();
+    try {
+        AOTHelper::SetDefaultPref();
+    } catch (...) {
+        Engine::Application::Quit(1);  // a preference store that fails stops the start-up
+        throw;
+    }
     auto recorder = std::make_shared<AOTHelper::AOTLocalizationAudioPrefRecorder>();
     LumoLocalization::Localization::SetRecorder(recorder);
     LumoLocalization::Localization::SetDefaultLocalizationType(g.LocalizationType);
@@ -96,24 +112,26 @@ void AOTGame::EnterGameUpdate() {
 }
 
 bool AOTGame::LoadCode(LumoAsset::AssetsGroupOperation& operation) {
+    // The bytes of one code asset, or none once the start-up is refused.
+    auto code = [&](const std::string& path) -> const LumoAsset::RawObject* {
+        const LumoAsset::RawObject* raw = CodeAsset(operation, path);
+        if (raw == nullptr) Refuse("a code asset is missing or not raw", path);
+        else if (!Vouched(path)) Refuse("a code asset has no length or hash in the manifest", path);
+        else return raw;
+        return nullptr;
+    };
     const std::string dir = std::string(AOTDefine::ASBDir) + "/";
     for (std::string_view name : MetadataAssemblyList) {
         const std::string path = dir + std::string(name) + ".bytes";
-        const LumoAsset::RawObject* raw = CodeAsset(operation, path);
-        if (raw == nullptr) {
-            Refuse("a code asset is missing or not raw", path);
-            return false;
-        }
+        const LumoAsset::RawObject* raw = code(path);
+        if (raw == nullptr) return false;
         Engine::MetadataResult result = Engine::LoadMetadataForAOTAssembly(raw->bytes, Engine::MetadataMode::SuperSet);
         Console::Info("Load metadata {0}: {1}", name, Engine::MetadataResultName(result));
     }
 
     const std::string path = dir + std::string(GameAssemblyFile);
-    const LumoAsset::RawObject* raw = CodeAsset(operation, path);
-    if (raw == nullptr) {
-        Refuse("a code asset is missing or not raw", path);
-        return false;
-    }
+    const LumoAsset::RawObject* raw = code(path);
+    if (raw == nullptr) return false;
     Engine::ModuleLoadResult module = Engine::LoadAssembly(raw->bytes);
     if (!module.ok) {
         Refuse("the game assembly did not load", module.error);
@@ -122,8 +140,10 @@ bool AOTGame::LoadCode(LumoAsset::AssetsGroupOperation& operation) {
     return true;
 }
 
+// The player ends after this frame with exit status 1.
 void AOTGame::Refuse(std::string_view reason, std::string_view detail) {
     Console::Error("Start-up stopped: {0}: {1}", reason, detail);
+    Engine::Application::Quit(1);
 }
 
 void AOTGame::Stop(std::string_view reason, std::string_view detail) {
@@ -136,7 +156,10 @@ Engine::Task AOTGame::CreateGGame() {
     Engine::Ref<AOTGame> self(this);
     // A template the manifest lacks gives an operation that is done at once with its error.
     std::shared_ptr<LumoAsset::InstantiateObjectOperation> op = co_await GGame.Instantiate(nullptr);
-    if (op->isErr()) Console::Error("Start-up: the game did not instantiate: {0}", op->error());
+    if (op->isErr()) {
+        Console::Error("Start-up: the game did not instantiate: {0}", op->error());
+        Engine::Application::Quit(1);
+    }
     if (AOTGame* game = self.Get()) Engine::Object::Destroy(game->node());
 }
 

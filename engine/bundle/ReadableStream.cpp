@@ -6,12 +6,13 @@
 
 #include <cerrno>
 
+#include "engine/io/FileStreams.h"
+
 namespace Engine {
 
 FileStream::FileStream(const std::string& path) {
-  do {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
+  std::string error;
+  fd_ = OpenRegularFile(path, error);
 }
 
 FileStream::~FileStream() { Close(); }

@@ -19,6 +19,7 @@ struct State {
     bool paused = false;
     bool runInBackground = false;
     bool quit = false;
+    int exitCode = 0;
     std::string platform = "Android";
     std::string streamingAssets = WorkingFolder("StreamingAssets");
     std::string persistentData = WorkingFolder("PersistentData");
@@ -45,8 +46,12 @@ void Application::streamingAssetsPath(std::string value) { state().streamingAsse
 const std::string& Application::persistentDataPath() { return state().persistentData; }
 void Application::persistentDataPath(std::string value) { state().persistentData = std::move(value); }
 
-void Application::Quit() { state().quit = true; }
+void Application::Quit(int exitCode) {
+    state().quit = true;
+    if (exitCode != 0) state().exitCode = exitCode;
+}
 bool Application::quitRequested() { return state().quit; }
+int Application::exitCode() { return state().exitCode; }
 
 void Application::SetFocused(bool value) { state().focused = value; }
 void Application::SetPaused(bool value) { state().paused = value; }

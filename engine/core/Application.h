@@ -25,8 +25,11 @@ public:
     static const std::string& persistentDataPath();
     static void persistentDataPath(std::string value);
 
-    static void Quit();  // asks Host::Run to stop after the current frame
+    // Asks Host::Run to stop after the current frame, with the process exit status to end with;
+    // a non-zero status stays over a later 0.
+    static void Quit(int exitCode = 0);
     static bool quitRequested();
+    static int exitCode();  // 0 until a Quit asks for another
 
     static void Reset();
 

@@ -233,8 +233,16 @@ void SkipSpaces(std::string_view f, size_t& pos) {
 }
 
 void FormatItems(std::string& out, std::string_view f, std::span<const FormatArg> args) {
+    const size_t base = out.size();
+    // The whole text is bounded, not only each item: many wide items would add up without end.
+    auto bound = [&](size_t more) {
+        if (out.size() - base + more > FormatOutputLimit)
+            Fail("Input string was not in a correct format: the text would pass " + std::to_string(FormatOutputLimit) +
+                 " bytes");
+    };
     size_t pos = 0;
     while (pos < f.size()) {
+        bound(0);
         const char c = f[pos];
         if (c == '}') {
             if (pos + 1 < f.size() && f[pos + 1] == '}') {
@@ -295,10 +303,12 @@ void FormatItems(std::string& out, std::string_view f, std::span<const FormatArg
         args[size_t(index)].AppendTo(out, formatString);
         const size_t len = out.size() - start;
         if (len < size_t(width)) {
+            bound(size_t(width) - len);
             if (left) out.append(size_t(width) - len, ' ');
             else out.insert(start, size_t(width) - len, ' ');
         }
     }
+    bound(0);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // Items: index is decimal, below FormatIndexLimit; alignment is an optional '-' and decimal
 // digits below FormatWidthLimit (positive pads on the left, negative on the right); spaces may
 // follow the index, the comma and the alignment. The format string runs to the first '}' and
-// may not contain '{'. Both limits keep a bad string from asking for unbounded memory.
+// may not contain '{'. These limits and FormatOutputLimit on the whole text keep a bad string
+// from asking for unbounded memory.
 //
 // Format strings (letter + optional precision 0..99, invariant culture):
 //   integers  G/g (default), D/d (minimum digits), X/x (hex, negatives in two's complement of
@@ -31,6 +32,7 @@ namespace Engine {
 
 inline constexpr int FormatIndexLimit = 1000000;
 inline constexpr int FormatWidthLimit = 1000000;
+inline constexpr size_t FormatOutputLimit = size_t(1) << 20;  // bytes of one formatted text
 
 // ---- arguments ----
 // One argument; a text argument views its characters, so it lives no longer than the call.

@@ -1,6 +1,7 @@
 #include "engine/core/Node.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/CallbackGuard.h"
 #include "engine/core/Host.h"
@@ -32,9 +33,17 @@ Node* FirstActiveNamed(Node* node, std::string_view name) {
     return nullptr;
 }
 
+// Depth first, parents before children, with a stack of its own: a tree's depth is not bounded
+// by the call stack.
 void CollectSubtree(Node* node, std::vector<Node*>& out) {
-    out.push_back(node);
-    for (Node* child : node->children()) CollectSubtree(child, out);
+    std::vector<Node*> stack{node};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        out.push_back(n);
+        const std::vector<Node*>& children = n->children();
+        for (size_t i = children.size(); i-- > 0;) stack.push_back(children[i]);
+    }
 }
 
 }  // namespace
@@ -173,11 +182,17 @@ void Node::ResetScene() { roots().clear(); }
 // ---- activity
 
 void Node::UpdateActive(bool parentActive, std::vector<Component*>& changed) {
-    bool now = parentActive && activeSelf_;
-    if (now == activeInHierarchy_) return;
-    activeInHierarchy_ = now;
-    changed.insert(changed.end(), components_.begin(), components_.end());
-    for (Node* child : children_) child->UpdateActive(now, changed);
+    // Depth first with a stack of its own, parents before children.
+    std::vector<std::pair<Node*, bool>> stack{{this, parentActive}};
+    while (!stack.empty()) {
+        auto [node, above] = stack.back();
+        stack.pop_back();
+        const bool now = above && node->activeSelf_;
+        if (now == node->activeInHierarchy_) continue;
+        node->activeInHierarchy_ = now;
+        changed.insert(changed.end(), node->components_.begin(), node->components_.end());
+        for (size_t i = node->children_.size(); i-- > 0;) stack.emplace_back(node->children_[i], now);
+    }
 }
 
 void Node::SetActive(bool value) {

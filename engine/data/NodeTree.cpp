@@ -84,11 +84,6 @@ void ReadId(const Json& in, Object& obj, ReadContext& ctx) {
     });
 }
 
-const Json* ArrayMember(const Json& in, const char* name, const std::string& path) {
-    const Json* list = Member(in, name);
-    if (list != nullptr && !list->is_array()) At(path, [&] { At(name, [&] { detail::ThrowKind("an array", *list); }); });
-    return list;
-}
 }  // namespace
 
 std::vector<Json> WriteTrees(const std::vector<const Node*>& roots, WriteContext& ctx) {
@@ -102,36 +97,92 @@ std::vector<Json> WriteTrees(const std::vector<const Node*>& roots, WriteContext
 
 // ---- reading ----
 
-Node* TreeReader::Create(const Json& node, Node* parent) { return CreateNode(node, parent, "", true); }
+// Trees are read with a stack of their own and without per-level paths, so neither the depth of
+// a tree nor the length of its names is bounded by the call stack or costs memory per level;
+// the path of a node is made only for an error.
+std::string TreeReader::PathOf(const Node* node) const {
+    std::vector<const Node*> chain;
+    for (const Node* n = node; n != nullptr; n = n == top_ ? nullptr : n->parent()) chain.push_back(n);
+    std::string out;
+    for (size_t i = chain.size(); i-- > 0;) out = ChildPath(out, chain[i]->name());
+    return out;
+}
 
-Node* TreeReader::CreateNode(const Json& in, Node* parent, const std::string& parentPath, bool root) {
-    if (!in.is_object()) At(parentPath, [&] { detail::ThrowKind("a node object", in); });
+Node* TreeReader::Create(const Json& root, Node* parent) {
+    struct Item {
+        const Json* in;
+        Node* parent;
+    };
+    std::vector<Item> stack{{&root, parent}};
+    Node* made = nullptr;
+    top_ = nullptr;
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        stack.pop_back();
+        Node* node = CreateNode(*item.in, item.parent);
+        if (made == nullptr) made = node;
+        if (const Json* children = ArrayMember(*item.in, "children", node))
+            for (size_t i = children->size(); i-- > 0;) stack.push_back({&(*children)[i], node});
+    }
+    top_ = nullptr;
+    return made;
+}
+
+const Json* TreeReader::ArrayMember(const Json& in, const char* name, const Node* node) const {
+    const Json* list = Member(in, name);
+    if (list != nullptr && !list->is_array()) {
+        try {
+            At(name, [&] { detail::ThrowKind("an array", *list); });
+        } catch (const JsonError& e) {
+            throw e.Within(PathOf(node));
+        }
+    }
+    return list;
+}
+
+Node* TreeReader::CreateNode(const Json& in, Node* parent) {
+    const bool root = top_ == nullptr;
+    auto within = [&](const Node* at, auto&& f) {
+        try {
+            f();
+        } catch (const JsonError& e) {
+            throw e.Within(root && at == parent ? std::string() : PathOf(at));
+        }
+    };
+    if (!in.is_object()) within(parent, [&] { detail::ThrowKind("a node object", in); });
     std::string name = ReadName(in);
-    std::string path = ChildPath(parentPath, name);
     bool active = true;
-    At(path, [&] { active = ReadFlag(in, "active", true); });
+    try {
+        active = ReadFlag(in, "active", true);
+    } catch (const JsonError& e) {
+        throw e.Within(ChildPath(root ? std::string() : PathOf(parent), name));
+    }
 
-    Node* node = Node::Create(name, parent);
+    Node* node = Node::Create(std::move(name), parent);
     if (root) {
         // A tree's root stays inactive until Activate, so no callback runs before every
         // field of the file is filled; its children (inactive in hierarchy) take their flag now.
         node->SetActive(false);
         roots_.push_back(node);
         rootActive_.push_back(active);
+        top_ = node;
     } else {
         node->SetActive(active);
     }
-    At(path, [&] { ReadId(in, *node, ctx_); });
+    within(node, [&] { ReadId(in, *node, ctx_); });
 
-    if (const Json* components = ArrayMember(in, "components", path))
-        for (size_t i = 0; i < components->size(); ++i)
-            At(path + ".components[" + std::to_string(i) + "]", [&] { CreateComponent((*components)[i], *node, path); });
-    if (const Json* children = ArrayMember(in, "children", path))
-        for (const Json& child : *children) CreateNode(child, node, path, false);
+    if (const Json* components = ArrayMember(in, "components", node))
+        for (size_t i = 0; i < components->size(); ++i) {
+            try {
+                CreateComponent((*components)[i], *node);
+            } catch (const JsonError& e) {
+                throw e.Within(PathOf(node) + ".components[" + std::to_string(i) + "]");
+            }
+        }
     return node;
 }
 
-void TreeReader::CreateComponent(const Json& in, Node& node, const std::string& path) {
+void TreeReader::CreateComponent(const Json& in, Node& node) {
     if (!in.is_object()) detail::ThrowKind("a component object", in);
     const Json* typeName = Member(in, "type");
     if (typeName == nullptr) throw JsonError("", "missing \"type\"");
@@ -149,13 +200,19 @@ void TreeReader::CreateComponent(const Json& in, Node& node, const std::string& 
     if (component == nullptr) throw JsonError("", "type " + name + " is one per node and the node holds one");
     if (!enabled) component->enabled(false);
     ReadId(in, *component, ctx_);
-    pending_.push_back({type->Cast(*component), type, data, path + ":" + name});
+    pending_.push_back({type->Cast(*component), type, data, &node, roots_.back()});
 }
 
 void TreeReader::Fill() {
     static const Json empty = Json::object();
-    for (const Pending& p : pending_)
-        At(p.where, [&] { ReadObject(p.data != nullptr ? *p.data : empty, p.self, *p.type, ctx_); });
+    for (const Pending& p : pending_) {
+        try {
+            ReadObject(p.data != nullptr ? *p.data : empty, p.self, *p.type, ctx_);
+        } catch (const JsonError& e) {
+            top_ = p.top;
+            throw e.Within(PathOf(p.node) + ":" + p.type->Name());
+        }
+    }
     pending_.clear();
 }
 

@@ -46,16 +46,20 @@ private:
         void* self;
         const TypeInfo* type;
         const Json* data;
-        std::string where;  // "Root/Child:Type", for error paths
+        const Node* node;  // with its tree's root, for the "Root/Child:Type" of an error
+        const Node* top;
     };
 
-    Node* CreateNode(const Json& in, Node* parent, const std::string& parentPath, bool root);
-    void CreateComponent(const Json& in, Node& node, const std::string& path);
+    Node* CreateNode(const Json& in, Node* parent);  // with its components, not its children
+    void CreateComponent(const Json& in, Node& node);
+    const Json* ArrayMember(const Json& in, const char* name, const Node* node) const;
+    std::string PathOf(const Node* node) const;  // "Root/Child" from the root of the tree in hand
 
     ReadContext& ctx_;
     std::vector<Pending> pending_;
     std::vector<Node*> roots_;
     std::vector<bool> rootActive_;
+    const Node* top_ = nullptr;  // the root of the tree being created or filled
 };
 
 }  // namespace Engine

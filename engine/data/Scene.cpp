@@ -1,9 +1,7 @@
 #include "engine/data/Scene.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/data/NodeTree.h"
+#include "engine/io/Files.h"
 
 namespace Engine {
 
@@ -56,12 +54,10 @@ std::vector<Node*> Scene::Load(SceneLoadMode mode) const {
 }
 
 std::vector<Node*> Scene::LoadFile(const std::filesystem::path& file, SceneLoadMode mode) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw JsonError("", "cannot read scene file " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw JsonError("", "cannot read scene file " + file.string());
-    return Scene(ParseJson(text.str())).Load(mode);
+    // Only a regular file is read: a FIFO or a device in its place is an error, never a wait.
+    ReadResult read = Files::ReadAll(file.string());
+    if (!read) throw JsonError("", "cannot read scene file " + file.string() + ": " + read.error);
+    return Scene(ParseJson({reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()})).Load(mode);
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include "engine/hotupdate/ModuleEntry.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -44,10 +45,38 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+bool Within(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint64_t length) {
+    return offset <= bytes.size() && length <= bytes.size() - offset;
+}
+
+// Why the bytes are not a whole shared object of this platform, or none. The loader maps the
+// segments from the file as the headers give them: one that runs past the end would fault on use.
+const char* NotWhole(std::span<const std::uint8_t> bytes) {
+    ElfW(Ehdr) header;
+    if (bytes.size() < sizeof header) return "shorter than an ELF header";
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return "no ELF header";
+    if (header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)) return "not of this word size";
+    if (header.e_type != ET_DYN) return "not a shared object";
+    if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0) return "bad program headers";
+    if (!Within(bytes, header.e_phoff, std::uint64_t(header.e_phnum) * sizeof(ElfW(Phdr))))
+        return "program headers run past the end of the bytes";
+    if (header.e_shnum != 0 && !Within(bytes, header.e_shoff, std::uint64_t(header.e_shnum) * header.e_shentsize))
+        return "section headers run past the end of the bytes";
+    for (std::uint16_t i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (!Within(bytes, segment.p_offset, segment.p_filesz)) return "a segment runs past the end of the bytes";
+        if (segment.p_type == PT_LOAD && segment.p_filesz > segment.p_memsz) return "a segment is larger on file than in memory";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ModuleLoadResult LoadAssembly(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return Fail("module bytes are empty");
+    if (const char* why = NotWhole(bytes)) return Fail(std::string("not a loadable module: ") + why);
 
     const int fd = ::memfd_create("corvane-module", MFD_CLOEXEC);
     if (fd < 0) return Fail(std::string("memfd_create failed: ") + std::strerror(errno));

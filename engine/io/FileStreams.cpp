@@ -1,11 +1,14 @@
 #include "engine/io/FileStreams.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +21,14 @@ std::string ParentOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "." + base + TempMark + six random characters.
+constexpr std::string_view TempMark = ".tmp.";
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() < TempMark.size() + 8 || name.front() != '.') return false;
+  return name.substr(name.size() - 6 - TempMark.size(), TempMark.size()) == TempMark;
 }
 
 // Makes the rename itself survive a power loss.
@@ -45,15 +56,33 @@ FileReader& FileReader::operator=(FileReader&& other) noexcept {
   return *this;
 }
 
-IoResult FileReader::Open(const std::string& path) {
-  Close();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return IoResult::Fail(ErrnoText(path));
+int OpenRegularFile(const std::string& path, std::string& error) {
+  // Non-blocking so that opening a FIFO does not wait for a writer; cleared once it is a file.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = ErrnoText(path);
+    return -1;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return IoResult::Fail("Not a regular file: " + path);
+    error = "Not a regular file: " + path;
+    return -1;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+IoResult FileReader::Open(const std::string& path) {
+  Close();
+  std::string error;
+  int fd = OpenRegularFile(path, error);
+  if (fd < 0) return IoResult::Fail(error);
+  struct stat st {};
+  ::fstat(fd, &st);
   fd_ = fd;
   length_ = st.st_size;
   return IoResult::Ok();
@@ -97,12 +126,15 @@ IoResult FileWriter::Open(const std::string& target) {
   size_t slash = target.rfind('/');
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string folder = ParentOf(target);
+  RemoveStaleTemporaries(folder);
   // The temporary name starts with a dot so folder listings of real files can skip it.
-  std::string pattern = folder + "/." + base + ".XXXXXX";
+  std::string pattern = folder + "/." + base + std::string(TempMark) + "XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   int fd = ::mkostemp(buf.data(), O_CLOEXEC);
   if (fd < 0) return IoResult::Fail(ErrnoText(target));
+  // Held until the writer ends; the lock goes with a killed process, marking the file stale.
+  ::flock(fd, LOCK_EX);
   ::fchmod(fd, 0644);
   fd_ = fd;
   target_ = target;
@@ -132,25 +164,47 @@ IoResult FileWriter::Commit() {
     Discard();
     return r;
   }
-  int rc = ::close(fd_);
-  fd_ = -1;
-  if (rc != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+  // Renamed while still locked, so no other writer takes it for a dead one's.
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     IoResult r = IoResult::Fail(ErrnoText(target_));
     Discard();
     return r;
   }
   temp_.clear();
+  int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc != 0) {
+    IoResult r = IoResult::Fail(ErrnoText(target_));
+    target_.clear();
+    return r;
+  }
   SyncFolder(ParentOf(target_));
   target_.clear();
   return IoResult::Ok();
 }
 
 void FileWriter::Discard() {
+  if (!temp_.empty()) ::unlink(temp_.c_str());  // before the lock goes
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
   target_.clear();
+}
+
+void FileWriter::RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat st {};
+    // A live writer holds the lock; a dead one's file is free.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace Engine

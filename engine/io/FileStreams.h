@@ -12,6 +12,10 @@
 namespace Engine {
 
 // ---- reading ---------------------------------------------------------------------------------
+// Opens a regular file for reading, never waiting on a FIFO or a device: the descriptor, or -1
+// with the reason ("Not a regular file: " + path for a folder, FIFO or device) in `error`.
+int OpenRegularFile(const std::string& path, std::string& error);
+
 class FileReader {
  public:
   FileReader() = default;
@@ -34,6 +38,8 @@ class FileReader {
 };
 
 // ---- atomic writing ----------------------------------------------------------------------------
+// The temporary file is locked while its writer lives. Opening a writer first removes the
+// temporary files that writers killed before Commit left in the folder, and nothing else.
 class FileWriter {
  public:
   FileWriter() = default;
@@ -50,6 +56,9 @@ class FileWriter {
   // Flushes to disk and renames over the target; the writer is closed afterwards either way.
   IoResult Commit();
   void Discard();  // removes the temporary file; the target is untouched
+
+  // Removes the temporary files of dead writers from `folder`.
+  static void RemoveStaleTemporaries(const std::string& folder);
 
  private:
   int fd_ = -1;

@@ -9,7 +9,7 @@ bool IsSafeName(std::string_view name) {
     size_t end = name.find('/', start);
     if (end == std::string_view::npos) end = name.size();
     std::string_view part = name.substr(start, end - start);
-    if (part.empty() || part == "..") return false;
+    if (part.empty() || part == "." || part == "..") return false;
     for (char c : part)
       if (c == '\\' || c == '\0') return false;
     start = end + 1;

@@ -8,8 +8,8 @@
 
 namespace Engine::Paths {
 
-// True for a relative name made of "/"-separated parts, none of them empty or "..", with no back
-// slash and no NUL. "a/b.bundle" is safe; "", "/x", "../x", "a/../x", "a\\x", "a//b" are not.
+// True for a relative name made of "/"-separated parts, none of them empty, "." or "..", with no
+// back slash and no NUL. "a/b.bundle" is safe; "", "/x", "./x", "../x", "a/../x", "a\\x", "a//b" are not.
 bool IsSafeName(std::string_view name);
 
 // folder + "/" + name (no doubled slash), or none when the name is not safe.

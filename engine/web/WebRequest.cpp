@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "engine/io/Files.h"
 #include "engine/web/BundleCache.h"
@@ -15,8 +17,15 @@ namespace {
 // An announced length above this is not trusted for one up-front allocation.
 constexpr curl_off_t MaxReserve = 256 << 20;
 
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
 bool IsHttp(std::string_view url) {
-  return url.starts_with("http://") || url.starts_with("https://");
+  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
 // A plain folder path becomes a file address; bytes a URL cannot hold are percent-encoded.
@@ -35,6 +44,21 @@ std::string ToCurlUrl(const std::string& url) {
       out += hex[c & 15];
     }
   }
+  return out;
+}
+
+// The local path a file address reads; none for other addresses or one libcurl cannot parse.
+std::optional<std::string> LocalPathOf(const std::string& url) {
+  if (url.starts_with("/")) return url;
+  if (!url.starts_with("file://")) return std::nullopt;
+  CURLU* parsed = curl_url();
+  char* path = nullptr;
+  std::optional<std::string> out;
+  if (curl_url_set(parsed, CURLUPART_URL, ToCurlUrl(url).c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK)
+    out = path;
+  curl_free(path);
+  curl_url_cleanup(parsed);
   return out;
 }
 
@@ -99,6 +123,8 @@ WebRequest::~WebRequest() { Release(); }
 
 void WebRequest::SetTimeout(int seconds) { timeout_ = seconds > 0 ? seconds : 0; }
 
+void WebRequest::SetMaxLength(int64_t bytes) { maxLength_ = bytes > 0 ? bytes : 0; }
+
 void WebRequest::Send() {
   if (sent_) return;
   sent_ = true;
@@ -123,6 +149,9 @@ void WebRequest::Start() {
       Files::Delete(*cached);  // damaged or stale: fetch it again
     }
   }
+  // A file address reads only a regular file: libcurl would wait on a FIFO inside the pump.
+  if (std::optional<std::string> local = LocalPathOf(url_); local && Files::Exists(*local) && !Files::IsFile(*local))
+    return Complete(WebRequestResult::ProtocolError, "Not a regular file: " + *local);
   if (kind_ == Kind::File) {
     size_t slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0) Files::CreateDirectories(path_.substr(0, slash));
@@ -138,7 +167,8 @@ void WebRequest::Start() {
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlError_.data());
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A redirect never leaves https for http.
+  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithNoCase(url_, "https://") ? "https" : "http,https");
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 32L);
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -174,6 +204,11 @@ void WebRequest::Start() {
 size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* r = static_cast<WebRequest*>(self);
   size_t n = size * count;
+  if (r->maxLength_ > 0 && r->responseCode_ < 400 && r->received_ + int64_t(n) > r->maxLength_) {
+    r->tooLong_ = true;
+    return 0;  // cut off: libcurl stops the transfer with a write error
+  }
+  r->received_ += int64_t(n);
   // The body of an error answer is kept in memory only, never written as the file.
   if (r->kind_ == Kind::File && r->responseCode_ < 400) {
     if (IoResult w = r->file_.Write({reinterpret_cast<const uint8_t*>(data), n}); !w) {
@@ -232,6 +267,9 @@ void WebRequest::Finish(int curlCode) {
     case CURLE_REMOTE_FILE_NOT_FOUND:
       return Complete(WebRequestResult::ProtocolError, detail);
     case CURLE_WRITE_ERROR:
+      if (tooLong_)
+        return Complete(WebRequestResult::DataProcessingError,
+                        "Response body is longer than " + std::to_string(maxLength_) + " bytes: " + url_);
       return Complete(WebRequestResult::DataProcessingError, fileError_.ok() ? detail : fileError_.error);
     case CURLE_BAD_CONTENT_ENCODING:
       return Complete(WebRequestResult::DataProcessingError, detail);

@@ -52,6 +52,8 @@ class WebRequest {
 
   // ---- running -------------------------------------------------------------------------------
   void SetTimeout(int seconds);  // whole request; 0 or less: none. Before Send.
+  // A body longer than this is cut off with a data-processing error; 0 or less: no limit. Before Send.
+  void SetMaxLength(int64_t bytes);
   // Progress starts with the next pump. Done at once only when there is nothing to wait for (a
   // bundle served from the cache, a request that cannot start). A second call does nothing.
   void Send();
@@ -89,6 +91,9 @@ class WebRequest {
   Kind kind_;
   std::string url_;
   int timeout_ = 0;
+  int64_t maxLength_ = 0;
+  int64_t received_ = 0;
+  bool tooLong_ = false;
   bool sent_ = false;
   WebRequestResult result_ = WebRequestResult::InProgress;
   long responseCode_ = 0;

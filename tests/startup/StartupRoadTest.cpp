@@ -2,7 +2,11 @@
 // system over the packaged folder, the code assets, the game module and its template.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -324,6 +328,77 @@ TEST(Player, RunsTheSampleHeadlessForABoundedNumberOfFrames) {
     ASSERT_NE(lastMetadata, std::string::npos) << output;
     EXPECT_GT(output.find(std::string(kTakeOver)), lastMetadata) << output;
     EXPECT_NE(output.find("SampleGame: 第 3 帧"), std::string::npos) << output;
+}
+
+// The player run as a process: its exit status and how long it took. A run that does not end
+// within ten seconds is stopped (status 124).
+struct PlayerRun {
+    int status = -1;
+    std::string output;
+    std::chrono::steady_clock::duration took{};
+};
+
+PlayerRun RunPlayer(const std::string& args) {
+    PlayerRun run;
+    const auto start = std::chrono::steady_clock::now();
+    FILE* pipe = popen(("timeout -k 2 10 " + std::string(PLAYER_PATH) + " " + args + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.took = std::chrono::steady_clock::now() - start;
+    return run;
+}
+
+// 0 for a run that ends as asked, 1 when the start-up stops (after that frame, also with
+// --frames 0), 2 for a bad command line. Damaged folders end at once, never in a wait.
+TEST(Player, ExitStatus) {
+    Testing::TempFolder persistent("player-persistent"), root("player-status");
+    const std::string codeOnly = PackCodeOnly(root.path() / "code", "Raw");  // its module does not load
+    const fs::path fifoScene = root.path() / "fifo-scene", fifoManifest = root.path() / "fifo-manifest",
+                   noTemplate = root.path() / "no-template", notAFolder = root.path() / "file";
+    fs::create_directories(fifoScene);
+    ASSERT_EQ(::mkfifo((fifoScene / Player::StartSceneFile).c_str(), 0600), 0);
+    fs::copy(kSample, fifoManifest, fs::copy_options::recursive);
+    fs::remove(fifoManifest / "Android/manifest_base.buffer.bytes");
+    ASSERT_EQ(::mkfifo((fifoManifest / "Android/manifest_base.buffer.bytes").c_str(), 0600), 0);
+    fs::copy(kSample, noTemplate, fs::copy_options::recursive);
+    {
+        std::ifstream in(noTemplate / Player::StartSceneFile);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        text.replace(text.find("sample-game-template"), 20, "no-such-template");
+        std::ofstream(noTemplate / Player::StartSceneFile, std::ios::trunc) << text;
+    }
+    std::ofstream(notAFolder) << "x";
+    const std::string p = " --persistent " + persistent.str() + " --headless";
+
+    const struct {
+        const char* what;
+        std::string args;
+        int status;
+        std::string output;  // a part of the output
+    } cases[] = {
+        {"clean run", "--data " + kSample + p + " --frames 30", 0, "SampleGame: "},
+        {"help", "--help", 0, "usage: corvane_player"},
+        {"unknown argument", "--fast", 2, "usage: corvane_player"},
+        {"empty --data", "--data ''" + p, 2, "bad argument: --data"},
+        {"empty --persistent", "--data " + kSample + " --persistent '' --headless", 2, "bad argument: --persistent"},
+        {"stopped start-up", "--data " + codeOnly + p + " --frames 0", 1, "Start-up stopped: the game assembly did not load"},
+        {"game that does not instantiate", "--data " + noTemplate.string() + p + " --frames 0", 1,
+         "Start-up: the game did not instantiate"},
+        {"failed preference store", "--data " + kSample + " --persistent " + notAFolder.string() + " --headless --frames 0", 1,
+         "Cannot create Not a directory: "},
+        {"FIFO start scene", "--data " + fifoScene.string() + p, 1, "Not a regular file"},
+        {"FIFO manifest", "--data " + fifoManifest.string() + p + " --frames 0", 1,
+         "Start-up stopped: the asset system did not initialise"},
+    };
+    for (const auto& c : cases) {
+        const PlayerRun run = RunPlayer(c.args);
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_LT(run.took, std::chrono::seconds(5)) << c.what;
+    }
 }
 
 TEST(Player, RefusesBadArguments) {

@@ -210,6 +210,24 @@ TEST(Format, LimitsBoundIndexAndWidth) {
     EXPECT_THROW(Format("{0,99999999999999999999}", one), FormatError);
 }
 
+// The whole text is bounded, not only each item: 22 KB of wide items would ask for 2.2 GB.
+TEST(Format, WholeTextIsBoundedAtOneMebibyte) {
+    const FormatArg one[] = {"x"};
+    std::string bomb;
+    while (bomb.size() < 22 * 1024) bomb += "{0,999999}";
+    std::string out = "kept";
+    EXPECT_THROW(FormatTo(out, bomb, one), FormatError);
+    EXPECT_EQ(out, "kept");
+
+    EXPECT_EQ(Format("{0,999999}{0,48577}", one).size(), FormatOutputLimit);  // exactly 1 MiB
+    EXPECT_THROW(Format("{0,999999}{0,48578}", one), FormatError);
+    EXPECT_THROW(Format("{0,999999}{0,48577}!", one), FormatError);
+    const std::string big(FormatOutputLimit, 'y');
+    const FormatArg large[] = {big};
+    EXPECT_THROW(Format("{0}{0}", large), FormatError);
+    EXPECT_EQ(Format("{0}", large).size(), FormatOutputLimit);
+}
+
 TEST(Format, AppendsToExistingText) {
     std::string out = "n=";
     const FormatArg args[] = {3};

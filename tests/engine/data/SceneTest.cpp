@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "TreeFixtures.h"
@@ -80,6 +82,59 @@ TEST_F(SceneTest, BadScenesLeaveTheCurrentSceneAlone) {
     }
     EXPECT_TRUE(Log().empty());
     EXPECT_THROW(Scene::LoadFile(folder / "missing.scene"), JsonError);
+}
+
+// Depth is bounded neither by the call stack nor by memory per level: 20,000 nested children,
+// and 4,000 levels of long names (each level kept its whole path before: gigabytes).
+TEST_F(SceneTest, DeepAndLongNamedTreesLoadAndGo) {
+    struct Case {
+        size_t depth;
+        size_t nameLength;
+    };
+    for (const Case c : {Case{20000, 1}, Case{4000, 4096}}) {
+        std::string text = R"({"roots": [)";
+        for (size_t i = 0; i < c.depth; ++i) {
+            text += R"({"name": ")" + std::string(c.nameLength, char('a' + i % 26)) + R"(", "children": [)";
+            if (i + 1 == c.depth) text += R"({"name": "Leaf", "components": [{"type": "Target", "data": {"hp": 7}}]})";
+        }
+        for (size_t i = 0; i < c.depth; ++i) text += "]}";
+        text += "]}";
+        WriteFile(text);
+
+        std::vector<Node*> roots = Scene::LoadFile(folder / "main.scene");
+        ASSERT_EQ(roots.size(), 1u) << c.depth;
+        Node* node = roots[0];
+        for (size_t i = 0; i < c.depth; ++i) {
+            ASSERT_EQ(node->childCount(), 1u) << i;
+            node = node->children()[0];
+        }
+        EXPECT_EQ(node->name(), "Leaf");
+        ASSERT_NE(node->GetComponent<Target>(), nullptr);
+        EXPECT_EQ(node->GetComponent<Target>()->hp, 7);
+        EXPECT_TRUE(node->activeInHierarchy());
+        roots[0]->SetActive(false);
+        EXPECT_FALSE(node->activeInHierarchy());
+        Ref<Node> leaf(node);
+        Object::Destroy(roots[0]);
+        EXPECT_FALSE(leaf);
+        Log().clear();
+    }
+}
+
+// A FIFO (or any file that is not a regular one) under the scene's name is an error at once,
+// never a wait for a writer.
+TEST_F(SceneTest, ASceneThatIsNotARegularFileIsAnError) {
+    ASSERT_EQ(::mkfifo((folder / "fifo.scene").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((folder / "dir.scene").c_str(), 0700), 0);
+    for (const char* name : {"fifo.scene", "dir.scene"}) {
+        try {
+            Scene::LoadFile(folder / name);
+            ADD_FAILURE() << name;
+        } catch (const JsonError& e) {
+            EXPECT_NE(std::string(e.what()).find("Not a regular file"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(Node::Roots(), (std::vector<Node*>{old, kept}));
 }
 
 TEST_F(SceneTest, SnapshotOfRootsLoadsBackWithCrossReferences) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
+
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -62,9 +66,30 @@ TEST(ModuleLoader, ModuleRegistersTypesThatTemplatesThenName) {
     EXPECT_NE(TypeRegistry::Find("ModuleProbe"), nullptr);
 }
 
+// Bytes that are not a whole shared object never reach the loader: one whose segments run past
+// the end would fault (SIGBUS) when the loader touches them.
 TEST(ModuleLoader, BadBytesFailCleanly) {
-    std::vector<std::uint8_t> elfHeaderOnly = ReadFile(NO_ENTRY_MODULE_PATH);
-    elfHeaderOnly.resize(64);
+    const std::vector<std::uint8_t> whole = ReadFile(NO_ENTRY_MODULE_PATH);
+    ASSERT_GT(whole.size(), 4096u);
+    std::vector<std::uint8_t> elfHeaderOnly(whole.begin(), whole.begin() + 64);
+    std::vector<std::uint8_t> cutShort(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 3 / 4));
+    std::vector<std::uint8_t> segmentPastEnd = whole;
+    {  // the last loaded segment's file range moved beyond the bytes
+        ElfW(Ehdr) h;
+        std::memcpy(&h, whole.data(), sizeof h);
+        ElfW(Phdr) p;
+        size_t at = 0;
+        for (size_t i = 0; i < h.e_phnum; ++i) {
+            std::memcpy(&p, whole.data() + h.e_phoff + i * sizeof p, sizeof p);
+            if (p.p_type == PT_LOAD) at = h.e_phoff + i * sizeof p;
+        }
+        ASSERT_NE(at, 0u);
+        std::memcpy(&p, whole.data() + at, sizeof p);
+        p.p_offset = whole.size() - 16;
+        p.p_filesz = 4096;
+        p.p_memsz = std::max<std::uint64_t>(p.p_memsz, p.p_filesz);
+        std::memcpy(segmentPastEnd.data() + at, &p, sizeof p);
+    }
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -73,7 +98,9 @@ TEST(ModuleLoader, BadBytesFailCleanly) {
     const Case cases[] = {
         {"empty", {}, "module bytes are empty"},
         {"garbage", std::vector<std::uint8_t>(4096, 0xA5), "not a loadable module"},
-        {"cut shared object", elfHeaderOnly, "not a loadable module"},
+        {"cut shared object", elfHeaderOnly, "not a loadable module: program headers run past the end"},
+        {"cut short", cutShort, "not a loadable module: "},
+        {"segment past the end", segmentPastEnd, "not a loadable module: a segment runs past the end"},
     };
     for (const Case& c : cases) {
         const ModuleLoadResult r = LoadAssembly(c.bytes);

@@ -1,8 +1,10 @@
 #include "engine/io/Files.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +88,68 @@ TEST(Files, InterruptedWriterNeverShowsPartialFile) {
     ASSERT_TRUE(w.Write(std::vector<uint8_t>(10, 'q')));
   }
   EXPECT_EQ(Text(ReadAll(path)), "complete");
+}
+
+// Reading opens only regular files: a FIFO, a device or a folder is an error, never a wait.
+TEST(Files, ReadingRefusesWhatIsNotARegularFile) {
+  Testing::TempFolder dir;
+  std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir.str(), std::string("/dev/zero")}) {
+    Engine::ReadResult read = ReadAll(path);
+    EXPECT_FALSE(read.ok()) << path;
+    EXPECT_EQ(read.error, "Not a regular file: " + path);
+    Engine::FileReader reader;
+    EXPECT_FALSE(reader.Open(path)) << path;
+  }
+}
+
+// A writer killed before Commit leaves its temporary file; the next write into that folder
+// removes it. Live writers' files and every other file stay.
+TEST(Files, TemporariesOfKilledWritersGoWhenTheFolderIsNextWritten) {
+  Testing::TempFolder dir;
+  std::string path = dir / "bundle";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Engine::FileWriter w;
+    if (!w.Open(path) || !w.Write(std::vector<uint8_t>(4096, 'p'))) _exit(2);
+    _exit(0);  // killed: no destructor, no Commit
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(Engine::Files::List(dir.str()).size(), 1u);  // the stale temporary
+  const std::string stale = Engine::Files::List(dir.str())[0];
+
+  // Names that only look alike stay.
+  for (const char* other : {".bundle.tmp.", ".bundle.tmp.abcdefg", "bundle.tmp.abcdef", ".bundle.abcdef", "keep"})
+    ASSERT_TRUE(WriteAll(dir / other, std::string_view("mine")));
+  Engine::FileWriter live;
+  ASSERT_TRUE(live.Open(dir / "other"));
+  ASSERT_TRUE(live.Write(std::vector<uint8_t>(10, 'q')));
+
+  ASSERT_TRUE(WriteAll(path, std::string_view("new")));
+  std::vector<std::string> names = Engine::Files::List(dir.str());
+  EXPECT_EQ(std::count(names.begin(), names.end(), stale), 0);
+  for (const char* other : {".bundle.tmp.", ".bundle.tmp.abcdefg", "bundle.tmp.abcdef", ".bundle.abcdef", "keep"})
+    EXPECT_EQ(Text(ReadAll(dir / other)), "mine") << other;
+  EXPECT_EQ(names.size(), 7u);  // the five, the live writer's temporary and the new file
+  ASSERT_TRUE(live.Commit());
+  EXPECT_EQ(Text(ReadAll(dir / "other")), "qqqqqqqqqq");
+  EXPECT_EQ(Text(ReadAll(path)), "new");
+
+  // Also when asked directly, for a folder that is not being written.
+  child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Engine::FileWriter w;
+    _exit(w.Open(path) ? 0 : 2);
+  }
+  waitpid(child, &status, 0);
+  ASSERT_EQ(Engine::Files::List(dir.str()).size(), 8u);
+  Engine::FileWriter::RemoveStaleTemporaries(dir.str());
+  EXPECT_EQ(Engine::Files::List(dir.str()).size(), 7u);
 }
 
 TEST(Files, ChunkedWriteThenChunkedRead) {

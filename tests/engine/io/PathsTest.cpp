@@ -17,6 +17,8 @@ TEST(Paths, SafeNames) {
       {"/etc/passwd", false},   {"..", false},             {"../x", false},
       {"a/../../x", false},     {"a/..", false},           {"a\\..\\x", false},
       {"a//b", false},          {"a/", false},             {"a\0b"s, false},
+      {".", false},             {"./a", false},            {"a/./b", false},
+      {"a/.", false},           {".a", true},              {"a/.b", true},
   };
   for (const Case& c : cases) EXPECT_EQ(Engine::Paths::IsSafeName(c.name), c.safe) << '"' << c.name << '"';
 }

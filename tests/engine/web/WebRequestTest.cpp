@@ -1,6 +1,7 @@
 #include "engine/web/WebRequest.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -136,6 +137,52 @@ TEST_F(WebRequestTest, FileAddressesAndPlainPaths) {
   ASSERT_TRUE(RunUntilDone(*r));
   EXPECT_EQ(r->result(), Result::Success) << r->error();
   EXPECT_TRUE(r->data().empty());
+}
+
+// A file address reads only a regular file: libcurl would block the frame on a FIFO.
+TEST_F(WebRequestTest, FileAddressesReadOnlyRegularFiles) {
+  const std::string fifo = dir / "fifo.bytes";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Engine::Files::CreateDirectories(dir / "folder");
+  for (const std::string& url : {fifo, "file://" + fifo, (dir / "folder").string()}) {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = WebRequest::Get(url);
+    r->Send();
+    ASSERT_TRUE(RunUntilDone(*r, std::chrono::seconds(1))) << url;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << url;
+    EXPECT_EQ(r->result(), Result::ProtocolError) << url;
+    EXPECT_NE(r->error().find("Not a regular file: " + dir.str()), std::string::npos) << url << ": " << r->error();
+  }
+}
+
+// A body longer than the length the caller expects is cut off with an error, for memory and
+// file requests; the file keeps its old content. An error answer stays a protocol error.
+TEST_F(WebRequestTest, BodyLongerThanItsMaximumIsCutOff) {
+  const std::string body = Binary(200000);
+  server.Serve("/big", body);
+  server.Script("/fail", {{500, std::string(5000, 'e')}});
+  const std::string path = dir / "big.bytes";
+  ASSERT_TRUE(Engine::Files::WriteAll(path, std::string_view("old")));
+  for (bool toFile : {false, true}) {
+    auto r = toFile ? WebRequest::GetFile(server.Url("/big"), path) : WebRequest::Get(server.Url("/big"));
+    r->SetMaxLength(int64_t(body.size()) - 1);
+    r->Send();
+    ASSERT_TRUE(RunUntilDone(*r));
+    EXPECT_EQ(r->result(), Result::DataProcessingError) << toFile;
+    EXPECT_EQ(r->error(), "Response body is longer than 199999 bytes: " + server.Url("/big"));
+    EXPECT_EQ(FileText(path), "old");
+  }
+  auto exact = WebRequest::Get(server.Url("/big"));
+  exact->SetMaxLength(int64_t(body.size()));
+  exact->Send();
+  ASSERT_TRUE(RunUntilDone(*exact));
+  EXPECT_EQ(exact->result(), Result::Success) << exact->error();
+  EXPECT_EQ(exact->text(), body);
+  auto fail = WebRequest::Get(server.Url("/fail"));
+  fail->SetMaxLength(10);
+  fail->Send();
+  ASSERT_TRUE(RunUntilDone(*fail));
+  EXPECT_EQ(fail->result(), Result::ProtocolError) << fail->error();
 }
 
 TEST_F(WebRequestTest, FileIsWrittenOnlyOnSuccess) {
