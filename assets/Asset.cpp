@@ -30,6 +30,11 @@ void Asset::SetResult(Engine::Object* value) {
 
 void Asset::InternalLoad() {
     if (FailFromBundle()) return;
+    if (!bundle()->value) {  // a raw bundle: its bytes are no object of any type
+        SetErr("Can not Load Asset " + path() + ": bundle " + bundleName() + " holds no objects");
+        InvokeComplete();
+        return;
+    }
     const std::string type(AssetsHelper::GetAssetType(assetType(), this->type()));
     if (!async()) {
         SetResult(LoadSync(path(), type));
@@ -40,10 +45,12 @@ void Asset::InternalLoad() {
     auto end = [weak](Operation& op) {
         std::shared_ptr<Asset> self = weak.lock();
         if (self == nullptr || self->released()) return;
+        // Everything is read before the request goes: it may be freed or serve another load then.
         auto& request = static_cast<AssetRequest&>(op);
+        Engine::Object* value = request.asset();
         self->OnLoadAsyncEnd(request);
-        self->loadOp.reset();  // pooled: it may serve another load from here on
-        self->SetResult(request.asset());
+        self->loadOp.reset();
+        self->SetResult(value);
     };
     if (loadOp->isDone())
         end(*loadOp);

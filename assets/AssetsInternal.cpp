@@ -7,6 +7,7 @@
 #include "assets/NormalAssetsMode.h"
 #include "assets/VersionOperations.h"
 #include "engine/core/Application.h"
+#include "engine/io/FileStreams.h"
 
 namespace LumoAsset {
 
@@ -97,6 +98,8 @@ bool AssetsInternal::Initialized() { return mode().Initialized(); }
 
 std::shared_ptr<Operation> AssetsInternal::InitAsync(std::string version, bool ignoreLocalVersion, bool again,
                                                      GetPkgs getPkgs) {
+    // What writes killed part-way left in the local folder goes first.
+    Engine::FileWriter::RemoveStaleTemporaries(GetLocalSaveDir());
     return mode().InitAsync(std::move(version), ignoreLocalVersion, again, GetFuzzySearch(), GetFileNameSearchType(),
                             std::move(getPkgs));
 }

@@ -33,7 +33,8 @@ public:
     int64_t ReadInt64() { return int64_t(ReadUInt64()); }
     uint64_t ReadUInt64() { return LoadU64(Take(8)); }
     std::vector<uint8_t> ReadBytes(int32_t count);  // exactly count bytes, no prefix
-    std::string ReadUTF8();                         // the count 0 reads as ""
+    // The count 0 reads as ""; invalid UTF-8 reads as U+FFFD, one per maximal invalid sequence.
+    std::string ReadUTF8();
 
     // ---- collections (a count that cannot fit in the remaining bytes fails before allocating)
     std::vector<int32_t> ReadInt32Array();

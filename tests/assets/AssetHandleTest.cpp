@@ -2,6 +2,7 @@
 // bundle failures, and a handle released while it still waits.
 #include <gtest/gtest.h>
 
+#include "assets/ManifestData.h"
 #include "engine/bundle/AssetObjects.h"
 #include "engine/data/Template.h"
 #include "tests/assets/RegistryFixture.h"
@@ -38,6 +39,35 @@ TEST_F(AssetHandleTest, KindsFollowTheManifest) {
                                                               : "none";
         EXPECT_EQ(kind, c.kind);
     }
+}
+
+// A manifest that gives an asset of a raw bundle an object type: the bundle holds bytes, no
+// objects, so every load of it ends with an error (an async one used to read its freed request).
+TEST_F(AssetHandleTest, AnObjectTypeOnARawBundleEndsTheLoadWithAnError) {
+    ResetAll();
+    const std::string path = "Assets/Project/HotAssembly/AOT.dll.bytes";
+    const fs::path file = packaged / "Android/manifest_base.buffer.bytes";
+    const std::string bytes = ReadText(file);
+    auto manifest = AssetsHelper::ReadBufferObject<ManifestData>(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    for (auto& asset : manifest.assets)
+        if (asset->path == path) asset->type = AssetType::TextFile;
+    const std::vector<uint8_t> damaged = AssetsHelper::WriteBufferObject(manifest).TakeBytes();
+    Put(file, std::string_view(reinterpret_cast<const char*>(damaged.data()), damaged.size()));
+    Init();
+    for (bool async : {true, false}) {
+        for (bool sub : {false, true}) {
+            SCOPED_TRACE(std::string(async ? "async" : "sync") + (sub ? " sub" : ""));
+            auto h = std::dynamic_pointer_cast<Asset>(Done(AssetsInternal::LoadAsset(path, sub, async, "Object")));
+            ASSERT_NE(h, nullptr);
+            EXPECT_TRUE(h->isErr());
+            EXPECT_EQ(h->error(), "Can not Load Asset " + path + ": bundle code holds no objects");
+            EXPECT_EQ(h->GetAsset<Engine::TextAsset>(), nullptr);
+            Assets::Release(h);
+            Testing::StepFrames(2);
+        }
+    }
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
 }
 
 TEST_F(AssetHandleTest, ValuesAndTypedQueries) {

@@ -3,6 +3,11 @@
 // queries, collections, preparation, references, instantiation with bridges, and initialisation
 // against damaged files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/io/FileStreams.h"
+#include "engine/io/Files.h"
 
 #include "engine/bundle/AssetObjects.h"
 #include "engine/core/Node.h"
@@ -40,6 +45,26 @@ TEST_F(AssetsTest, ModeStatesAndRepeatedInitialisation) {
     EXPECT_EQ(console.Texts(Engine::ConsoleChannel::Info).at(0), "Assets : Still exist 2 bundles when init again");
     ASSERT_TRUE(RunUntil([&] { return again->isDone(); }));
     EXPECT_TRUE(Assets::Initialized());
+}
+
+// A write into the local folder killed before it ended leaves a temporary file; initialising
+// the asset system removes it and touches nothing else there.
+TEST_F(AssetsTest, InitialisationRemovesTemporariesOfKilledWrites) {
+    fs::create_directories(LocalDir());
+    Put(LocalDir() + "/.keep.tmp.x", "mine");
+    Put(LocalDir() + "/shared", "mine");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Engine::FileWriter w;
+        _exit(w.Open(LocalDir() + "/more") && w.Write(std::vector<uint8_t>(100, 1)) ? 0 : 2);  // killed: no Commit
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(Engine::Files::List(LocalDir()).size(), 3u);
+    Init();
+    EXPECT_EQ(Engine::Files::List(LocalDir()), (std::vector<std::string>{".keep.tmp.x", "shared"}));
 }
 
 TEST_F(AssetsTest, RepeatedInitialisationSweepsUnreferencedBundlesFirst) {

@@ -154,6 +154,36 @@ TEST_F(BufferFormat, ZeroCountStringAtTheVeryEnd) {
     EXPECT_THROW(r.ReadByte(), std::out_of_range);
 }
 
+// Invalid UTF-8 reads as U+FFFD, one per maximal invalid sequence, so none reaches JSON, paths or
+// the console; valid text, 4-byte forms included, reads as it is.
+TEST_F(BufferFormat, InvalidUTF8ReadsAsReplacementCharacters) {
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        const char* what;
+        std::string stored, read;
+    } cases[] = {
+        {"valid", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+        {"lone continuation", "a\x80" "b", "a" + R + "b"},
+        {"two continuations", "\x80\xBF", R + R},
+        {"overlong lead", "\xC0\xAF", R + R},
+        {"overlong three", "\xE0\x80\xAF", R + R + R},
+        {"surrogate", "\xED\xA0\x80", R + R + R},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+        {"bad lead", "\xF5\xFF", R + R},
+        {"cut three at the end", "x\xE4\xB8", "x" + R},
+        {"cut four before ASCII", "\xF0\x9F\x98z", R + "z"},
+        {"cut two before a lead", "\xC3\xC3\xA9", R + "\xC3\xA9"},
+        {"NUL stays", std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        BufferWriter w(1);
+        w.WriteUTF8(c.stored);
+        const std::vector<uint8_t> bytes = Written(w);
+        BufferReader r(bytes);
+        EXPECT_EQ(r.ReadUTF8(), c.read) << c.what;
+    }
+}
+
 TEST_F(BufferFormat, CountsBeyondTheRemainingBytesFailBeforeReading) {
     Engine::ConsoleCapture console;
     struct Case {

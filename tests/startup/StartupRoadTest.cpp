@@ -18,6 +18,8 @@
 #include "core/startup/AOTGame.h"
 #include "core/startup/AOTPrefRecorder.h"
 #include "core/startup/MetadataAssemblyList.h"
+#include "assets/AssetsHelper.h"
+#include "assets/ManifestData.h"
 #include "engine/data/TypeRegistry.h"
 #include "player/Player.h"
 #include "tests/startup/StartupFixture.h"
@@ -312,6 +314,55 @@ TEST_F(StartupRoad, TamperedCodeIsNeverLoaded) {
     EXPECT_FALSE(InfoStartsWith("Load metadata "));
     EXPECT_FALSE(Engine::IsMetadataLoaded("AOT.dll"));
     EXPECT_NE(Bootstrap(), nullptr);
+}
+
+// Code is never loaded unchecked: a code asset whose bundle entry in the manifest has no length
+// or no hash (so nothing was checked) stops the start-up before any of it is loaded.
+TEST_F(StartupRoad, CodeWithoutALengthOrHashInTheManifestIsRefused) {
+    const struct {
+        const char* bundle;
+        std::string asset;
+        bool dropLength;
+    } cases[] = {
+        {"hot_gamescripts_dll_bytes", CodePath(AOT::GameAssemblyFile), true},
+        {"hot_gamescripts_dll_bytes", CodePath(AOT::GameAssemblyFile), false},
+        {"hot_aot_dll", CodePath("AOT.dll.bytes"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bundle) + (c.dropLength ? " length" : " hash"));
+        Fresh();
+        Testing::TempFolder copy("startup-unvouched");
+        fs::copy(kSample, copy.path(), fs::copy_options::recursive);
+        const fs::path file = copy.path() / "Android/manifest_base.buffer.bytes";
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        auto manifest = LumoAsset::AssetsHelper::ReadBufferObject<LumoAsset::ManifestData>(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        bool found = false;
+        for (auto& bundle : manifest.bundles) {
+            if (bundle->bundleName != c.bundle) continue;
+            found = true;
+            if (c.dropLength) bundle->length = 0;
+            else bundle->hash.clear();
+        }
+        ASSERT_TRUE(found);
+        std::vector<uint8_t> written = LumoAsset::AssetsHelper::WriteBufferObject(manifest).TakeBytes();
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
+
+        ASSERT_TRUE(Start(copy.str()));
+        ASSERT_TRUE(StepUntil([&] { return !Errors().empty(); })) << ::testing::PrintToString(Info());
+        EXPECT_EQ(Errors(), std::vector<std::string>{"Start-up stopped: a code asset has no length or hash in the manifest: " +
+                                                     c.asset});
+        EXPECT_EQ(InfoStartsWith("Load metadata AOT.dll"), c.asset != CodePath("AOT.dll.bytes"));
+        EXPECT_TRUE(Engine::Application::quitRequested());
+        EXPECT_EQ(Engine::Application::exitCode(), 1);
+        Testing::StepFrames(3);
+        EXPECT_NE(Bootstrap(), nullptr);
+    }
 }
 
 TEST(Player, RunsTheSampleHeadlessForABoundedNumberOfFrames) {
