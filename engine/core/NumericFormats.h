@@ -7,8 +7,8 @@
 //   custom  any format string that is not a letter followed by digits:
 //           0 and #   digit placeholders (0 writes a zero where the number has no digit)
 //           .         the decimal point
-//           ,         between placeholders: groups of three; right after the last one:
-//                     divides by 1000 (each)
+//           ,         right before the decimal point (or the end of the placeholders):
+//                     divides by 1000, each; elsewhere before the point: groups of three
 //           % and the per mille sign (U+2030)   the value times 100 / 1000, the sign as written
 //           E0 E+0 E-0 (or e)  exponent notation, as many exponent digits as zeros
 //           'text' "text" \c   literal text;  any other character is copied
