@@ -221,7 +221,7 @@ public:
         const uint16_t u = s.use;
         const T src = s.getter(s.target);
         Line& now = lineAt();
-        if (now.use != u) return true;  // the getter ended or recycled this tween
+        if (now.use != u || !now.setter) return true;  // the getter ended or recycled this tween
         const T v = ValueCalculator<T>::Calculate(TweenType::Normal, now.from, now.to, e, src, 1, false, T{}, 0, 0, 0, 0, nullptr);
         if (!ExactlyEqual(v, src)) now.setter(now.target, v);
         return true;
