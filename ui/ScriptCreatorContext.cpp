@@ -22,14 +22,9 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-const std::string& ScriptCreatorContext::name() const {
+const std::string& ScriptCreatorLists::NameOf(const Engine::Component& carrier) {
     static const std::string none;
-    return node() ? node()->name() : none;
-}
-
-void ScriptCreatorContext::Read(IScriptCreatorContext& base) {
-    marks = base.GetMarks();
-    Templates = base.GetTemplates();
+    return carrier.node() ? carrier.node()->name() : none;
 }
 
 bool ScriptCreatorContext::IsLegalFieldName(std::string_view src) {

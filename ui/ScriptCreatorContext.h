@@ -32,16 +32,28 @@ public:
     virtual void Read(IScriptCreatorContext& base) = 0;
 };
 
-// The lists as a component of their own, for widget nodes; UIPanel carries the same on panels.
-class ScriptCreatorContext : public Engine::Component, public IScriptCreatorContext {
+// The two lists and their operations, for the components that carry them.
+class ScriptCreatorLists : public IScriptCreatorContext {
 public:
     std::vector<Engine::Ref<Engine::Node>> Templates;
     std::vector<MarkContext> marks;
 
-    const std::string& name() const override;
     std::vector<MarkContext>& GetMarks() override { return marks; }
     std::vector<Engine::Ref<Engine::Node>>& GetTemplates() override { return Templates; }
-    void Read(IScriptCreatorContext& base) override;
+    void Read(IScriptCreatorContext& base) override {
+        marks = base.GetMarks();
+        Templates = base.GetTemplates();
+    }
+
+protected:
+    static const std::string& NameOf(const Engine::Component& carrier);  // its node's name
+};
+
+// The lists as a component of their own, for widget nodes; UIPanel carries the same on panels.
+class ScriptCreatorContext : public Engine::Component, public ScriptCreatorLists {
+public:
+    const std::string& name() const override { return NameOf(*this); }
+    const std::type_info* OnePerNodeKind() const override { return &typeid(ScriptCreatorContext); }
 
     // ---- the code generator's names
     // True for "^[_a-zA-Z][_a-zA-Z0-9]*$"; false for an empty source.
