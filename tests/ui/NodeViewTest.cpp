@@ -165,7 +165,7 @@ TEST_F(ViewTest, ClearFieldsClearsChildrenAfterTheOwnHookAndEndsSubscriptionsAnd
     int clicked = 0;
     struct Counter : IEventHandler<IEventArgs> {
         int n = 0;
-        void OnEvent(IEventArgs&) override { ++n; }
+        void OnEvent(IEventArgs*) override { ++n; }
     } counter;
     Events::SubscribeEvent<IEventArgs>(parent.get(), &counter);
     Events::SubscribeEvent<IEventArgs>(a.get(), &counter);
@@ -182,7 +182,7 @@ TEST_F(ViewTest, ClearFieldsClearsChildrenAfterTheOwnHookAndEndsSubscriptionsAnd
     EXPECT_EQ(a->node(), nullptr);
     button->OnPointerClick();
     IEventArgs args;
-    Events::Publish(args);
+    Events::Publish(&args);
     EXPECT_EQ(clicked, 0);
     EXPECT_EQ(counter.n, 0);
 }
@@ -193,7 +193,7 @@ TEST_F(ViewTest, AViewFreedWhileBoundEndsItsSubscriptionsAndBindingsAndNoLinkRea
     std::shared_ptr<RowView> child = std::make_shared<RowView>();
     struct Counter : IEventHandler<IEventArgs> {
         int n = 0;
-        void OnEvent(IEventArgs&) override { ++n; }
+        void OnEvent(IEventArgs*) override { ++n; }
     } counter;
     {
         auto view = std::make_shared<RowView>();
@@ -208,7 +208,7 @@ TEST_F(ViewTest, AViewFreedWhileBoundEndsItsSubscriptionsAndBindingsAndNoLinkRea
     EXPECT_EQ(child->root(), child.get());
     button->OnPointerClick();
     IEventArgs args;
-    Events::Publish(args);
+    Events::Publish(&args);
     EXPECT_EQ(clicked, 0);
     EXPECT_EQ(counter.n, 0);
 }
