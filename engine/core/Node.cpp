@@ -182,8 +182,11 @@ void Node::ResetScene() { roots().clear(); }
 // ---- activity
 
 void Node::UpdateActive(bool parentActive, std::vector<Component*>& changed) {
-    // Depth first with a stack of its own, parents before children.
-    std::vector<std::pair<Node*, bool>> stack{{this, parentActive}};
+    // Depth first with a stack of its own, parents before children. The stack keeps its
+    // capacity across calls (no callback runs inside the walk), so a steady toggle allocates nothing.
+    static std::vector<std::pair<Node*, bool>> stack;
+    stack.clear();
+    stack.emplace_back(this, parentActive);
     while (!stack.empty()) {
         auto [node, above] = stack.back();
         stack.pop_back();
