@@ -37,6 +37,7 @@ TEST_F(ScriptCreatorContextTest, ListsCopyWithTheirTemplateAndReadTakesAnothersL
     ctx->Templates.push_back(item);
     ctx->marks.push_back({item, "item", "Node"});
     EXPECT_EQ(ctx->name(), "Row");
+    EXPECT_EQ(root->AddComponent<ScriptCreatorContext>(), nullptr);  // one per node
 
     Engine::Node* copy = Engine::Template::Instantiate(*root);
     auto* copied = copy->GetComponent<ScriptCreatorContext>();

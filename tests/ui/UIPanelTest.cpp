@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/data/Template.h"
 #include "tests/ui/UIModuleFixture.h"
 
 using namespace Corvane::UI;
@@ -179,6 +180,28 @@ TEST_F(SafeArea, APanelWithARectAdaptsWhenEnabledAndAZeroSafeAreaReadsTheScreens
     panel->adaptRect = rect;
     n->SetActive(true);
     EXPECT_FLOAT_EQ(rect->offsetMin().y, 50.f);
+}
+
+
+TEST_F(UIModuleTest, APanelCopiesWithItsTemplateAndItsFields) {
+    Engine::Node* root = Engine::Node::Create("Shop");
+    Engine::Node* safe = Engine::Node::Create("Safe", root);
+    auto* rect = safe->AddComponent<Engine::RectTransform>();
+    Engine::Node* row = Engine::Node::Create("Row", root);
+    auto* panel = root->AddComponent<UIPanel>();
+    panel->adaptType = AdaptType::Top;
+    panel->adaptRect = rect;
+    panel->Templates.push_back(row);
+    panel->marks.push_back({row, "row", "Node"});
+    Engine::Node* copy = Engine::Template::Instantiate(*root);
+    auto* copied = copy->GetComponent<UIPanel>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->adaptType, AdaptType::Top);
+    EXPECT_EQ(copied->adaptRect.Get(), copy->Find("Safe")->GetComponent<Engine::RectTransform>());
+    ASSERT_EQ(copied->GetTemplates().size(), 1u);
+    EXPECT_EQ(copied->GetTemplates()[0].Get(), copy->Find("Row"));
+    EXPECT_EQ(copied->GetMarks()[0].fieldName, "row");
+    EXPECT_EQ(copied->name(), "Shop");
 }
 
 }  // namespace
