@@ -38,7 +38,7 @@ bool AssetMap::Retain(const std::shared_ptr<AssetHandle>& handle) {
 void AssetMap::Release(std::string_view path) {
     std::shared_ptr<AssetHandle> handle = Find(path);
     if (handle == nullptr) return;
-    ReleaseRef(*handle);
+    ReleaseRef(handle);
     TryRealUnload(path);
     AssetsInternal::bundles().Release(handle->bundleName());
 }

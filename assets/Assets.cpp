@@ -87,7 +87,8 @@ std::shared_ptr<SceneAsset> Assets::LoadSceneAssetAsync(std::string_view path) {
 void Assets::Release(std::string_view assetPath) { AssetsInternal::Release(assetPath); }
 
 void Assets::Release(const std::shared_ptr<AssetHandle>& handle) {
-    if (handle != nullptr) Release(handle->path());
+    // A handle the registry no longer holds was released already: its path may name a newer one.
+    if (handle != nullptr && AssetsInternal::assets().Find(handle->path()) == handle) Release(handle->path());
 }
 
 std::shared_ptr<Engine::AsyncRequest> Assets::UnloadSceneAsync(std::string_view path) {

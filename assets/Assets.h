@@ -71,7 +71,8 @@ public:
 
     // ---- release
     static void Release(std::string_view assetPath);  // one reference, by the exact path
-    static void Release(const std::shared_ptr<AssetHandle>& handle);  // Release(handle->path())
+    // Release(handle->path()) while the registry holds this very handle; else nothing.
+    static void Release(const std::shared_ptr<AssetHandle>& handle);
     // The scene handle of exactly that path: unloads its scene, then Release(path). None, and
     // nothing released, when the path has no scene handle.
     static std::shared_ptr<Engine::AsyncRequest> UnloadSceneAsync(std::string_view path);

@@ -4,6 +4,7 @@
 #include "assets/AssetsHelper.h"
 #include "assets/BundleMap.h"
 #include "assets/DownLoaderSystem.h"
+#include "assets/MixedAssetLife.h"
 #include "assets/NormalAssetsMode.h"
 #include "assets/VersionOperations.h"
 #include "engine/core/Application.h"
@@ -20,6 +21,7 @@ struct Registry {
     AssetMap assets;
     BundleMap bundles;
     std::shared_ptr<IAssetsMode> mode = std::make_shared<NormalAssetsMode>();
+    std::shared_ptr<MixedAssetLife> mixedlife;
 };
 
 // Never destroyed: handles and bundles outlive the engine objects they would unload at exit.
@@ -37,8 +39,29 @@ AssetsSetting& AssetsInternal::Setting() {
 
 void AssetsInternal::SetAssetsSetting(std::shared_ptr<AssetsSetting> value) {
     setting = std::move(value);
+    if (setting != nullptr)
+        if (std::shared_ptr<IAssetLife<>> life = setting->GetAssetLife()) AddAssetLife(std::move(life));
     DownLoader::RequestCountAtSameTime = setting != nullptr ? setting->GetWebRequestCountAtSameTime() : 0;
+    DownLoaderSystem::RunWaiting();
 }
+
+// ---- life policies
+
+void AssetsInternal::AddAssetLife(std::shared_ptr<IAssetLife<>> life) {
+    Registry& r = registry();
+    if (r.mixedlife == nullptr) {
+        r.mixedlife = std::make_shared<MixedAssetLife>();
+        r.assets.SetListen(r.mixedlife);
+        r.bundles.SetListen(r.mixedlife);
+    }
+    r.mixedlife->AddLife(life);
+}
+
+void AssetsInternal::RemoveAssetLife(const std::shared_ptr<IAssetLife<>>& life) {
+    if (registry().mixedlife != nullptr) registry().mixedlife->RemoveAssetLife(life);
+}
+
+MixedAssetLife* AssetsInternal::mixedlife() { return registry().mixedlife.get(); }
 
 // ---- setting accessors
 
@@ -230,6 +253,9 @@ void AssetsInternal::UpdateDownloads() { DownLoaderSystem::Update(); }
 void AssetsInternal::Reset() {
     registry().assets.Clear();
     registry().bundles.Reset();
+    registry().assets.SetListen(nullptr);
+    registry().bundles.SetListen(nullptr);
+    registry().mixedlife.reset();
     registry().mode = std::make_shared<NormalAssetsMode>();
     setting.reset();
     version.clear();

@@ -3,7 +3,8 @@
 // registries (handles by path, bundles by name). Every reference to an asset holds one reference
 // to its bundle; every reference to a bundle holds one on each of its dependencies.
 //
-// Sections: settings - registries - mode - version, folders and addresses - downloads - per update.
+// Sections: settings - life policies - registries - mode - version, folders and addresses -
+// downloads - per update.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +33,13 @@ enum class VersionCompareType;
 class BytesDownLoader;
 class BundleDownLoader;
 class FileDownLoader;
+class MixedAssetLife;
 
 class AssetsInternal {
 public:
     // ---- settings
-    // Stores the settings and takes the download cap from them.
+    // Stores the settings, adds their life policy, and takes the download cap from them;
+    // downloads that waited for a cap start now.
     static void SetAssetsSetting(std::shared_ptr<AssetsSetting> setting);
     static AssetsSetting* GetSetting() { return setting.get(); }  // none until installed
 
@@ -55,6 +58,12 @@ public:
     static std::string GetStreamingFileUrl(std::string url);
     // The save flag: the setting's answer, and never while web requests are forced.
     static bool GetSaveBytesWhenPlaying();
+
+    // ---- life policies (held until Reset)
+    // The first policy makes the listener of both maps, which hands it every event.
+    static void AddAssetLife(std::shared_ptr<IAssetLife<>> life);
+    static void RemoveAssetLife(const std::shared_ptr<IAssetLife<>>& life);
+    static MixedAssetLife* mixedlife();  // none until a policy is added
 
     // ---- registries
     static AssetMap& assets();
@@ -125,8 +134,8 @@ public:
     // The download system's per-update step, run by the asset loop before its own steps.
     static void UpdateDownloads();
 
-    // Tests: no settings, no downloads, no handles or bundles (nothing unloaded), a fresh
-    // default mode, default folder and version.
+    // Tests: no settings, no life policies, no downloads, no handles or bundles (nothing
+    // unloaded), a fresh default mode, default folder and version.
     static void Reset();
 
 private:

@@ -10,11 +10,10 @@
 #include <string_view>
 
 #include "assets/AssetEncrypt.h"
+#include "assets/IAssetLife.h"
 #include "assets/ManifestTypes.h"
 
 namespace LumoAsset {
-
-class IAssetLife;
 
 class AssetsSetting {
 public:
@@ -48,7 +47,8 @@ public:
     virtual FileNameSearchType GetFileNameSearchType() { return FileNameSearchType::FileName; }
     virtual int64_t GetLoadingMaxTimeSlice() { return INT64_MAX; }  // ms per update before the loop counts as busy
     virtual bool GetAutoUnloadBundle() { return true; }
-    virtual IAssetLife* GetAssetLife() { return nullptr; }  // owned by the settings
+    // The life policy the registry adds when these settings are installed; none by default.
+    virtual std::shared_ptr<IAssetLife<>> GetAssetLife() { return nullptr; }
     // The scrambler for a bundle's code, or none for a code without one (0, 1 and 3 are mapped).
     virtual IAssetEncrypt* GetEncrypt(int32_t code);
 

@@ -50,7 +50,7 @@ void BundleMap::Release(std::string_view uid) {
     if (bundle == nullptr) return;
     std::vector<std::string> deps;
     if (auto it = dependencies_.find(uid); it != dependencies_.end()) deps = it->second;
-    ReleaseRef(*bundle);
+    ReleaseRef(bundle);
     if (AssetsInternal::GetAutoUnloadBundle()) TryRealUnload(uid);
     for (const std::string& name : deps) Release(name);
 }

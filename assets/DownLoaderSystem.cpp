@@ -103,6 +103,15 @@ void DownLoaderSystem::DownLoadEnd() {
     Run(next);
 }
 
+void DownLoaderSystem::RunWaiting() {
+    State& s = S();
+    while (s.count < DownLoader::RequestCountAtSameTime && !s.queue.empty()) {
+        std::shared_ptr<DownLoader> next = std::move(s.queue.front());
+        s.queue.pop_front();
+        Run(next);
+    }
+}
+
 void DownLoaderSystem::Update() {
     State& s = S();
     const uint64_t epoch = s.epoch;

@@ -33,6 +33,7 @@ public:
     // ---- running
     static void DownLoad(std::shared_ptr<DownLoader> down);  // joins the updates, then Run
     static void Update();                                    // steps every unfinished download
+    static void RunWaiting();  // starts waiting downloads, oldest first, while the cap allows
     // Aborts every unfinished download (each completes with an error) and forgets every
     // download; later requests start fresh ones.
     static void ClearQueue();

@@ -1,7 +1,7 @@
 // The common base of the registry's two reference-counting maps: one entry per key (asset path,
 // bundle name), made and started on its first load, retained on every load, unloaded and
 // dropped by the release that leaves it unreferenced. Walks over the keys go in the order the
-// entries were made.
+// entries were made. A listener, when set, is told of every creation, retain, release and unload.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/IAssetLife.h"
 #include "assets/StringMap.h"
 
 namespace LumoAsset {
@@ -20,6 +21,8 @@ template <class T, class TArg>
 class NameMap {
 public:
     virtual ~NameMap() = default;
+
+    void SetListen(std::shared_ptr<IAssetLife<T>> value) { listen = std::move(value); }
 
     // ---- queries
     std::shared_ptr<T> Find(std::string_view uid) const {
@@ -42,9 +45,15 @@ public:
 
     // ---- counting
     void RetainRef(const std::shared_ptr<T>& asset) {
-        if (asset != nullptr) asset->Retain();
+        if (asset == nullptr) return;
+        asset->Retain();
+        if (listen != nullptr) listen->OnAssetRetain(asset, asset->refCount());
     }
-    int32_t ReleaseRef(T& t) { return t.Release(); }
+    int32_t ReleaseRef(const std::shared_ptr<T>& t) {
+        const int32_t count = t->Release();
+        if (listen != nullptr) listen->OnAssetRelease(t, count);
+        return count;
+    }
 
     // The entry of args.uid(), made and started when there is none, and retained once more.
     std::shared_ptr<T> LoadAsync(TArg args) {
@@ -55,6 +64,7 @@ public:
             entry = CreateNew(args);
             map.emplace(uid, Slot{entry, ++made_});
             entry->LoadAsync();  // may complete at once
+            if (listen != nullptr) listen->OnAssetCreate(uid, entry);
         }
         OnRetain(entry, entry->refCount() != 0);
         return entry;
@@ -70,6 +80,7 @@ public:
         map.erase(it);
         OnRealUnload(uid);
         entry->UnLoad();
+        if (listen != nullptr) listen->OnAssetUnload(uid, entry);
     }
 
     virtual void Release(std::string_view uid) = 0;
@@ -96,6 +107,7 @@ private:
         return slots;
     }
 
+    std::shared_ptr<IAssetLife<T>> listen;
     StringMap<Slot> map;
     uint64_t made_ = 0;
 };

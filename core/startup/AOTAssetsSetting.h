@@ -18,7 +18,7 @@ public:
                                    std::string_view bundleName) override;
     bool GetCachesDownloadedBundles() override { return true; }
     bool GetBundleAlwaysFromWebRequest() override { return true; }
-    LumoAsset::IAssetLife* GetAssetLife() override { return nullptr; }
+    std::shared_ptr<LumoAsset::IAssetLife<>> GetAssetLife() override { return nullptr; }
 };
 
 }  // namespace AOT

@@ -151,4 +151,17 @@ TEST_F(AssetsInternalTest, ReleaseAfterReinitialisationWalksTheRetainedDependenc
     EXPECT_EQ(Engine::AssetBundle::GetAllLoadedAssetBundles().size(), 0u);
 }
 
+// Downloads asked for before the settings wait while there is no cap; the settings start them.
+TEST_F(AssetsInternalTest, DownloadsAskedBeforeTheSettingsStartOnceTheyAreInstalled) {
+    auto init = Assets::InitAsync();
+    auto list = AssetsInternal::DownloadBytes(packaged.str() + "/Android/remoteversion.buffer.bytes");
+    Testing::StepFrames(5);
+    EXPECT_FALSE(init->isDone());
+    EXPECT_FALSE(list->isDone());
+    Assets::SetAssetsSetting(setting);
+    ASSERT_TRUE(RunUntil([&] { return init->isDone() && list->isDone(); }));
+    EXPECT_FALSE(list->isErr()) << list->error();
+    EXPECT_EQ(list->data.size(), fs::file_size(packaged / "Android/remoteversion.buffer.bytes"));
+}
+
 }  // namespace

@@ -232,6 +232,22 @@ TEST_F(AssetsTest, GetAssetPathOfAnEmptyManifestIsNoneOnlyWithAFilter) {
     EXPECT_EQ(Assets::GetUniqueAssetPath(), "");
 }
 
+// A handle released to 0 is gone; releasing it again must not take the reference of the newer
+// handle of its path.
+TEST_F(AssetsTest, AStaleHandleReleasedAgainLeavesTheNewerOne) {
+    Init();
+    const std::string p = "Assets/Text/a.txt";
+    auto old = Done(Assets::LoadAssetAsync(p));
+    Assets::Release(old);
+    auto fresh = Done(Assets::LoadAssetAsync(p));
+    ASSERT_NE(fresh, old);
+    Assets::Release(old);
+    EXPECT_EQ(HandleCount(p), 1);
+    EXPECT_EQ(BundleCount("shared"), 1);
+    Assets::Release(fresh);
+    EXPECT_FALSE(Assets::GetIsAssetLoaded(p));
+}
+
 // ---- collections, preparation, references
 
 TEST_F(AssetsTest, CollectionsReleaseEachHandleOnce) {

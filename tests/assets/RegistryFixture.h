@@ -44,6 +44,7 @@ public:
     bool checkList = false;
     bool fuzzy = false;
     int64_t slice = INT64_MAX;
+    std::shared_ptr<LumoAsset::IAssetLife<>> life;
 
     std::string GetBaseUrl() override { return base; }
     std::string GetUrlByBundleName(std::string_view target, std::string_view name) override {
@@ -61,6 +62,7 @@ public:
     bool CheckVersionByVersionCollection() override { return checkList; }
     bool GetFuzzySearch() override { return fuzzy; }
     int64_t GetLoadingMaxTimeSlice() override { return slice; }
+    std::shared_ptr<LumoAsset::IAssetLife<>> GetAssetLife() override { return life; }
 };
 
 // ---- content ---------------------------------------------------------------------------------
