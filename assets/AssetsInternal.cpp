@@ -8,6 +8,7 @@
 #include "assets/NormalAssetsMode.h"
 #include "assets/VersionOperations.h"
 #include "engine/core/Application.h"
+#include "engine/io/Paths.h"
 #include "engine/io/FileStreams.h"
 
 namespace LumoAsset {
@@ -204,12 +205,34 @@ std::string AssetsInternal::GetUrlFromBundleName(std::string_view bundleName) {
 
 // ---- downloads
 
+namespace {
+
+// Names from data files are checked before any address is built from them: "" when the version
+// (empty: none) and the file name are plain names, else why not.
+std::string BadName(std::string_view version, std::string_view bundleName) {
+    if (!version.empty() && !Engine::Paths::IsSafeName(version)) return "Bad version name: " + std::string(version);
+    if (!Engine::Paths::IsSafeName(bundleName)) return "Bad bundle name: " + std::string(bundleName);
+    return {};
+}
+
+// A download that never sends anything, done at once with `error`.
+template <class D, class... Args>
+std::shared_ptr<D> Refused(const std::string& error, Args&&... args) {
+    auto refused = std::make_shared<D>(std::forward<Args>(args)...);
+    refused->SetErr(error);
+    refused->InvokeComplete();
+    return refused;
+}
+
+}  // namespace
+
 std::shared_ptr<BytesDownLoader> AssetsInternal::DownloadBytes(const std::string& url) {
     return DownLoaderSystem::Bytes(url, GetWebRequestTimeout(), GetWebRequestRetryCount());
 }
 
 std::shared_ptr<BytesDownLoader> AssetsInternal::DownLoadRawBundle(std::string_view version,
                                                                    std::string_view bundleName) {
+    if (std::string bad = BadName(version, bundleName); !bad.empty()) return Refused<BytesDownLoader>(bad, "", 0, 0);
     return DownloadBytes(GetUrlFromBundleName(version, bundleName));
 }
 
@@ -225,6 +248,8 @@ std::shared_ptr<BytesDownLoader> AssetsInternal::DownloadRemoteVersion() {
 std::shared_ptr<BundleDownLoader> AssetsInternal::DownLoadBundle(std::string_view version,
                                                                  std::string_view bundleName, uint32_t crc,
                                                                  Engine::Hash128 hash, const BundleCheck& check) {
+    if (std::string bad = BadName(version, bundleName); !bad.empty())
+        return Refused<BundleDownLoader>(bad, "", false, crc, hash, check, 0, 0);
     return DownLoaderSystem::Bundle(GetUrlFromBundleName(version, bundleName), GetCachesDownloadedBundles(), crc,
                                     hash, check, GetWebRequestTimeout(), GetWebRequestRetryCount());
 }
@@ -235,15 +260,16 @@ std::shared_ptr<FileDownLoader> AssetsInternal::DownLoadFile(const std::string& 
 
 std::shared_ptr<FileDownLoader> AssetsInternal::DownLoadBundleFile(std::string_view version,
                                                                    std::string_view bundleName) {
-    const std::string url = GetUrlFromBundleName(version, bundleName);
-    std::optional<std::string> path = GetBundleLocalPath(bundleName);
-    if (!path) {
-        auto refused = std::make_shared<FileDownLoader>(url, std::string(), GetWebRequestTimeout(), 0);
-        refused->SetErr("Bad bundle name: " + std::string(bundleName));
-        refused->InvokeComplete();
-        return refused;
-    }
-    return DownLoadFile(url, *path);
+    if (std::string bad = BadName(version, bundleName); !bad.empty())
+        return Refused<FileDownLoader>(bad, "", "", 0, 0);
+    // Only bytes that match the manifest take the bundle's name in the local folder.
+    std::shared_ptr<BundleData> data = GetBundleData(bundleName);
+    if (data == nullptr) return Refused<FileDownLoader>("Not Found Bundle: " + std::string(bundleName), "", "", 0, 0);
+    std::shared_ptr<FileDownLoader> down = DownLoadFile(GetUrlFromBundleName(version, bundleName),
+                                                        *GetBundleLocalPath(bundleName));
+    down->check = BundleCheck{data->length, data->hash};
+    down->maxLength = data->length;
+    return down;
 }
 
 // ---- per update

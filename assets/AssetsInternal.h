@@ -127,7 +127,9 @@ public:
                                                             uint32_t crc, Engine::Hash128 hash,
                                                             const BundleCheck& check);
     static std::shared_ptr<FileDownLoader> DownLoadFile(const std::string& url, const std::string& path);
-    // Into the bundle's local path; a name that would leave the local folder completes with an error.
+    // Into the bundle's local path, once the bytes match the manifest's length and hash. A bundle the
+    // manifest lacks, or a name that is not a plain name, completes with an error at once; so do the
+    // other bundle downloads for a version or bundle name that is not a plain name.
     static std::shared_ptr<FileDownLoader> DownLoadBundleFile(std::string_view version, std::string_view bundleName);
 
     // ---- per update

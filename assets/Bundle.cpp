@@ -3,6 +3,7 @@
 #include "assets/AssetsHelper.h"
 #include "assets/AssetsInternal.h"
 #include "assets/BundleModes.h"
+#include "engine/io/Files.h"
 
 namespace LumoAsset {
 
@@ -47,9 +48,20 @@ void Bundle::SetResult(Engine::AssetBundle* result) {
 }
 
 void Bundle::OnLoad() {
+    std::string damaged;
+    if (type == BundleLoadType::FromFile) damaged = check.VerifyFile(_path);
+    // A local file that fails the manifest's check is no dead end: while downloads can run it is
+    // deleted and fetched again; otherwise the load fails with the check's reason.
+    if (!damaged.empty() && DownLoader::RequestCountAtSameTime > 0) {
+        AssetsHelper::LogError(damaged + ": " + _path);
+        Engine::Files::Delete(_path);
+        damaged.clear();
+        type = BundleLoadType::FromRequest;
+        _async = true;
+    }
     if (type == BundleLoadType::FromRequest) mode = std::make_unique<FromRequestMode>(*this);
     else mode = std::make_unique<FromFileMode>(*this);
-    mode->Load();
+    mode->Load(damaged);
 }
 
 void Bundle::OnUnLoad() {

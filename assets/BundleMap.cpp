@@ -1,5 +1,7 @@
 #include "assets/BundleMap.h"
 
+#include <algorithm>
+
 #include "assets/AssetsHelper.h"
 #include "assets/AssetsInternal.h"
 #include "assets/GroupOperation.h"
@@ -7,6 +9,11 @@
 namespace LumoAsset {
 
 std::shared_ptr<Bundle> BundleMap::LoadBundle(std::string_view bundleName, bool async) {
+    // A dependency that leads back to a bundle still making its dependencies is not followed.
+    if (std::find(making_.begin(), making_.end(), bundleName) != making_.end()) {
+        AssetsHelper::LogError("Bundle depends on itself: " + std::string(bundleName));
+        return nullptr;
+    }
     if (std::shared_ptr<Bundle> existing = Find(bundleName)) {
         // What LoadAsync does for an existing entry, without a manifest record: the bundle
         // retains the dependencies it was made with, then itself.
@@ -25,15 +32,17 @@ std::shared_ptr<Bundle> BundleMap::LoadBundle(std::string_view bundleName, bool 
 
 void BundleMap::BeforeLoad(bool create, BundleLoadArgs& args) {
     if (!create) return;  // LoadBundle retains existing bundles itself
-    std::vector<std::string>& deps = dependencies_[args.uid()];
-    deps.clear();
+    std::vector<std::string> deps;
     std::vector<std::shared_ptr<Bundle>> loaded;
+    making_.push_back(args.uid());
     for (const std::string& name : args.data.dependence) {
         std::shared_ptr<Bundle> dep = LoadBundle(name, args.async);
         if (dep == nullptr) continue;  // logged; nothing was retained for it
         deps.push_back(name);
         loaded.push_back(std::move(dep));
     }
+    making_.pop_back();
+    dependencies_[args.uid()] = std::move(deps);
     if (loaded.empty()) {
         args.dependence = Operation::empty();
         return;
@@ -64,6 +73,7 @@ void BundleMap::Reset() {
     Clear();
     dependencies_.clear();
     useless.clear();
+    making_.clear();
 }
 
 }  // namespace LumoAsset

@@ -19,7 +19,8 @@ namespace LumoAsset {
 class BundleMap : public NameMap<Bundle, BundleLoadArgs> {
 public:
     // The bundle `bundleName`, made (after its dependencies) or retained once more. None, with
-    // "Not Found Bundle: " logged, for a new name that the manifest lacks.
+    // "Not Found Bundle: " logged, for a new name that the manifest lacks, and with "Bundle depends
+    // on itself: " logged for a bundle whose own dependencies are being made.
     std::shared_ptr<Bundle> LoadBundle(std::string_view bundleName, bool async);
     // One reference less, unloaded at 0 when auto-unload is on, then each dependency released.
     void Release(std::string_view uid) override;
@@ -37,6 +38,7 @@ protected:
 private:
     StringMap<std::vector<std::string>> dependencies_;  // per bundle: what its references retain
     std::vector<std::string> useless;                   // reused by the sweep
+    std::vector<std::string> making_;                   // bundles whose dependencies are being made
 };
 
 }  // namespace LumoAsset

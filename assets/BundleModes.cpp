@@ -45,7 +45,8 @@ void Bundle::Mode::Await(const std::shared_ptr<Engine::AssetBundleCreateRequest>
 
 // ---- Mode: loading
 
-void Bundle::Mode::Load() {
+void Bundle::Mode::Load(const std::string& damaged) {
+    if (!damaged.empty()) return Fail(damaged + ": " + bundle.bundleName);
     if (bundle.encrypt == nullptr) return Fail("No scrambler for the code of bundle " + bundle.bundleName);
     bytes_op = BeforeLoad();
     if (bytes_op == nullptr) OnLoad();
@@ -67,22 +68,15 @@ void Bundle::Mode::End(Engine::AssetBundle* value) {
     });
 }
 
-bool Bundle::Mode::CheckFile() {
-    if (std::string why = bundle.check.VerifyFile(bundle._path); !why.empty()) {
-        Fail(why + ": " + bundle.bundleName);
-        return false;
-    }
-    return true;
-}
-
 void Bundle::Mode::LoadFromBytes(std::shared_ptr<Operation> op) {
     Await(op, [this] {
         Operation& done = *bytes_op;
         if (done.isErr()) return Fail(done.error());
         std::vector<uint8_t>* buf = &fileBytes_;
+        auto* down = dynamic_cast<BytesDownLoader*>(&done);
         if (auto* read = dynamic_cast<ReadFileOperation*>(&done)) {
             fileBytes_ = std::move(read->bytes);
-        } else if (auto* down = dynamic_cast<BytesDownLoader*>(&done)) {
+        } else if (down != nullptr) {
             buff_release = AssetsHelper::AllocateByteArray(int64_t(down->data.size()));
             pooledSize_ = buff_release.size();
             std::copy(down->data.begin(), down->data.end(), buff_release.begin());
@@ -90,7 +84,11 @@ void Bundle::Mode::LoadFromBytes(std::shared_ptr<Operation> op) {
             buf = &buff_release;
         }
         const size_t length = buf->size();
-        if (std::string why = bundle.check.Verify(*buf); !why.empty()) return Fail(why + ": " + bundle.bundleName);
+        // A local file was checked before it was read; downloaded bytes are checked here.
+        if (std::string why = down ? bundle.check.Verify(*buf) : std::string(); !why.empty()) {
+            down->SetErr(why + ":" + down->url());  // not handed out again: the next load fetches anew
+            return Fail(why + ": " + bundle.bundleName);
+        }
         // A bundle fetched because its local file was missing is kept, still scrambled.
         if (fromWeb() && AssetsInternal::GetCachesDownloadedBundles() &&
             !AssetsInternal::GetBundleAlwaysFromWebRequest() && !bundle._path.empty()) {
@@ -169,7 +167,6 @@ std::shared_ptr<Operation> Bundle::FromFileMode::BeforeLoad() {
     OffsetAssetStreamEncrypt* offset = AsOffset(b.encrypt);
     if (b.raw || (b.compress != CompressType::LZMA && !IsNone(b.encrypt) && offset == nullptr))
         return AssetsHelper::ReadFile(b._path, b.async());
-    if (!CheckFile()) return nullptr;
     if (offset != nullptr) {
         const uint64_t at = uint64_t(std::max(0, offset->GetOffset(b.bundleName)));
         if (b.async()) loadOp = Engine::AssetBundle::LoadFromFileAsync(b._path, b.bundleCrc, at);
@@ -204,7 +201,9 @@ std::shared_ptr<Operation> Bundle::FromRequestMode::BeforeLoad() {
     Bundle& b = bundle;
     const std::string& version = AssetsInternal::GetVersion();
     if (b.raw || !IsNone(b.encrypt)) {
-        downloader = AssetsInternal::DownLoadRawBundle(version, b.bundleName);
+        std::shared_ptr<BytesDownLoader> bytes = AssetsInternal::DownLoadRawBundle(version, b.bundleName);
+        bytes->maxLength = b.check.length;
+        downloader = bytes;
         return downloader;
     }
     bundleDown_ = AssetsInternal::DownLoadBundle(version, b.bundleName, b.bundleCrc, b.bundleHash, b.check);

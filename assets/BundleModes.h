@@ -21,7 +21,9 @@ public:
     explicit Mode(Bundle& bundle) : bundle(bundle) {}
     virtual ~Mode() = default;
 
-    void Load();  // BeforeLoad; then OnLoad, or the bytes path with the operation it gave
+    // BeforeLoad; then OnLoad, or the bytes path with the operation it gave. `damaged`: why the
+    // local file failed the manifest's check, which fails the bundle instead.
+    void Load(const std::string& damaged);
     virtual void UnLoad();
     virtual float progress() const;
     const RawObject* rawObject() const { return raw_ ? &*raw_ : nullptr; }
@@ -35,8 +37,6 @@ protected:
     void LoadFromBytes(std::shared_ptr<Operation> op);
     void End(Engine::AssetBundle* value);  // waits for the dependencies, then SetResult
     void Fail(const std::string& err);     // the bundle's error, then End(none)
-    // The file at the bundle's path against the manifest's length and MD5; false (failed) otherwise.
-    bool CheckFile();
 
     // Runs `then` once `op` is done (at once if it is); forgotten on unload.
     void Await(const std::shared_ptr<Operation>& op, std::function<void()> then);

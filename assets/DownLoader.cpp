@@ -16,14 +16,16 @@ void BytesDownLoader::OnRequestEnd(DownLoadRequest& request) { data = request.da
 // ---- file
 
 std::unique_ptr<DownLoadRequest> FileDownLoader::GetRequest() {
-    return DownLoaderSystem::backend().GetFile(url(), path);
+    return DownLoaderSystem::backend().GetFile(url(), path, check);
 }
 
 // ---- bundle
 
 BundleDownLoader::BundleDownLoader(std::string url, bool cache, uint32_t crc, Engine::Hash128 hash, BundleCheck check,
                                    int32_t timeout, int32_t retry)
-    : DownLoader(std::move(url), timeout, retry), hash(hash), crc(crc), cache(cache), check(std::move(check)) {}
+    : DownLoader(std::move(url), timeout, retry), hash(hash), crc(crc), cache(cache), check(std::move(check)) {
+    maxLength = this->check.length;
+}
 
 std::unique_ptr<DownLoadRequest> BundleDownLoader::GetRequest() {
     // Without the cache there is no check value: the manifest's bytes check still applies.

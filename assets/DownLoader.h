@@ -32,6 +32,7 @@ public:
     float progress() const override { return _progress; }
 
     int32_t retry = 0;  // how many times a failed request may be re-sent
+    int64_t maxLength = 0;  // a longer body is cut off with an error; 0: no limit. Before the first update.
 
 protected:
     DownLoader(std::string url, int32_t timeout, int32_t retry);
@@ -62,12 +63,14 @@ protected:
     void OnRequestEnd(DownLoadRequest& request) override;
 };
 
-// The body goes to `path`; a file that cannot be written completes the download with an error.
+// The body goes to `path` once it passed `check`; a body that fails it or a file that cannot be
+// written completes the download with an error, and the file at `path` stays as it was.
 class FileDownLoader : public DownLoader {
 public:
     FileDownLoader(std::string url, std::string path, int32_t timeout, int32_t retry)
         : DownLoader(std::move(url), timeout, retry), path(std::move(path)) {}
     std::string path;
+    BundleCheck check;  // none by default; set before the first update
 
 protected:
     std::unique_ptr<DownLoadRequest> GetRequest() override;

@@ -131,6 +131,7 @@ void DownLoaderSystem::Step(const std::shared_ptr<DownLoader>& down) {
     if (!down->request) {
         down->request = down->GetRequest();
         down->request->SetTimeout(down->_timeout);
+        down->request->SetMaxLength(down->maxLength);
         down->request->Send();
     }
     DownLoadRequest& r = *down->request;

@@ -6,6 +6,7 @@
 #include "assets/FileOperations.h"
 #include "assets/OperationChain.h"
 #include "assets/VersionOperations.h"
+#include "engine/io/Paths.h"
 
 namespace LumoAsset {
 
@@ -130,6 +131,7 @@ void LoadManifestOperation::VersionStep(const std::string& v) {
             return;
         }
         VersionData copy = *record;
+        if (me->RefuseBadVersion(copy)) return;
         if (!AssetsInternal::GetSaveBytesWhenPlaying()) {
             me->PackagesStep(std::move(copy));
             return;
@@ -147,7 +149,15 @@ void LoadManifestOperation::VersionStep(const std::string& v) {
 
 // ---- the packages
 
+bool LoadManifestOperation::RefuseBadVersion(const VersionData& record) {
+    // The version names a folder on the server and a part of every address.
+    if (Engine::Paths::IsSafeName(record.version)) return false;
+    Fail(record.version, "Bad version name: " + record.version);
+    return true;
+}
+
 void LoadManifestOperation::PackagesStep(VersionData record) {
+    if (RefuseBadVersion(record)) return;
     _progress = 0.3f;
     record_ = std::move(record);
     if (getPkgs) {

@@ -45,6 +45,7 @@ private:
     void CheckStep(const std::string& target);
     void VersionStep(const std::string& v);
     void PackagesStep(VersionData record);
+    bool RefuseBadVersion(const VersionData& record);  // true, with the operation failed, for a bad name
     void NextPackage();
     void FetchPackage();
     void Merge(ManifestData& pkg);

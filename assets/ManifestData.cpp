@@ -53,25 +53,34 @@ uint16_t ReadIndexArray(BufferReader& reader, std::vector<int32_t>& out) {
     return count;
 }
 
-// Fails on a bundle that depends on itself, directly or through others.
-void CheckNoCycle(const std::vector<StoredBundle>& bundles) {
+// Fails on a bundle that depends on itself, directly or through others. Dependencies are
+// followed as loading follows them, by name: `names[i]` is bundle i's name and `dependence[i]`
+// the positions of the bundles it names; two bundles of one name are one bundle.
+void CheckNoCycle(std::span<const std::string_view> names, std::span<const std::vector<int32_t>> dependence) {
+    StringViewMap<size_t> first;
+    std::vector<size_t> self(names.size());
+    for (size_t i = 0; i < names.size(); ++i) self[i] = first.try_emplace(names[i], i).first->second;
+    std::vector<std::vector<size_t>> edges(names.size());  // by the first bundle of each name
+    for (size_t i = 0; i < names.size(); ++i)
+        for (int32_t d : dependence[i]) edges[self[i]].push_back(self[size_t(d)]);
+
     enum : uint8_t { Unseen, Open, Closed };
-    std::vector<uint8_t> state(bundles.size(), Unseen);
+    std::vector<uint8_t> state(names.size(), Unseen);
     std::vector<std::pair<size_t, size_t>> stack;  // bundle, next dependency to visit
-    for (size_t root = 0; root < bundles.size(); ++root) {
-        if (state[root] != Unseen) continue;
+    for (size_t root = 0; root < names.size(); ++root) {
+        if (state[root] != Unseen || self[root] != root) continue;
         stack.push_back({root, 0});
         state[root] = Open;
         while (!stack.empty()) {
             auto& [b, next] = stack.back();
-            if (next == bundles[b].dependence.size()) {
+            if (next == edges[b].size()) {
                 state[b] = Closed;
                 stack.pop_back();
                 continue;
             }
-            const size_t d = size_t(bundles[b].dependence[next++]);
+            const size_t d = edges[b][next++];
             if (state[d] == Open)
-                throw std::invalid_argument("manifest: bundle " + bundles[d].bundleName + " depends on itself");
+                throw std::invalid_argument("manifest: bundle " + std::string(names[d]) + " depends on itself");
             if (state[d] == Unseen) {
                 state[d] = Open;
                 stack.push_back({d, 0});
@@ -161,7 +170,15 @@ void ManifestData::ReadData(BufferReader& reader) {
     for (uint32_t i = 0; i < uint32_t(stored.size()); ++i)
         if (guids.Insert(stored[i].guid, i) != i)
             throw std::invalid_argument("manifest: duplicate identifier " + stored[i].guid);
-    CheckNoCycle(storedBundles);
+    {
+        std::vector<std::string_view> names;
+        std::vector<std::vector<int32_t>> dependence;
+        for (const StoredBundle& b : storedBundles) {
+            names.push_back(b.bundleName);
+            dependence.push_back(b.dependence);
+        }
+        CheckNoCycle(names, dependence);
+    }
 
     // Rebuild the records.
     ser = std::move(readSer);
@@ -218,10 +235,15 @@ void ManifestData::WriteData(BufferWriter& writer) {
             throw std::invalid_argument("manifest: " + std::string(user) + " names the missing bundle " + std::string(name));
         return it->second;
     };
-    // Every name must resolve before anything is written.
-    for (const BundlePtr& b : bundles)
-        for (const std::string& d : b->dependence) positionOf(d, b->bundleName);
+    // Every name must resolve, and no bundle come back to itself, before anything is written.
+    std::vector<std::string_view> names;
+    std::vector<std::vector<int32_t>> dependence(bundles.size());
+    for (size_t i = 0; i < bundles.size(); ++i) {
+        names.push_back(bundles[i]->bundleName);
+        for (const std::string& d : bundles[i]->dependence) dependence[i].push_back(positionOf(d, bundles[i]->bundleName));
+    }
     for (const AssetPtr& a : assets) positionOf(a->bundleName, a->path);
+    CheckNoCycle(names, dependence);
     const std::vector<TagData> tags = GetTags(assets);
     if (tags.size() > size_t(BufferWriter::MaxCount) || assets.size() > size_t(BufferWriter::MaxCount) ||
         bundles.size() > size_t(BufferWriter::MaxCount))

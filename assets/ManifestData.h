@@ -38,10 +38,12 @@ public:
 
     // ---- stored form
     // Throws std::out_of_range on truncated data or an index outside its list, and
-    // std::invalid_argument on a duplicate identifier or a dependency cycle.
+    // std::invalid_argument on a duplicate identifier or a dependency cycle (dependencies are
+    // followed by name, so a bundle depending on another of its own name depends on itself).
     void ReadData(BufferReader& reader) override;
     // Throws std::invalid_argument when an asset or a dependency names a bundle that is not in
-    // `bundles` (nothing is written then), std::length_error past the format's limits.
+    // `bundles` or on a dependency cycle (nothing is written then), std::length_error past the
+    // format's limits.
     // The piece table read with the manifest is kept, so reading then writing gives the same bytes.
     void WriteData(BufferWriter& writer) override;
 

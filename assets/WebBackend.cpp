@@ -45,6 +45,7 @@ class EngineRequest final : public DownLoadRequest {
 public:
     explicit EngineRequest(std::unique_ptr<Engine::WebRequest> r) : r_(std::move(r)) {}
     void SetTimeout(int32_t seconds) override { r_->SetTimeout(seconds); }
+    void SetMaxLength(int64_t bytes) override { r_->SetMaxLength(bytes); }
     void Send() override { r_->Send(); }
     void Abort() override { r_->Abort(); }
     bool isDone() override { return r_->isDone(); }
@@ -66,6 +67,7 @@ public:
         : url_(std::move(url)), cache_(cache), hash_(hash), crc_(crc), check_(std::move(check)) {}
 
     void SetTimeout(int32_t seconds) override { timeout_ = seconds; }
+    void SetMaxLength(int64_t bytes) override { maxLength_ = bytes; }
 
     void Send() override {
         if (sent_) return;
@@ -77,6 +79,7 @@ public:
         }
         fetch_ = Engine::WebRequest::Get(url_);
         fetch_->SetTimeout(timeout_);
+        fetch_->SetMaxLength(maxLength_);
         fetch_->Send();
     }
 
@@ -134,6 +137,7 @@ private:
     uint32_t crc_;
     BundleCheck check_;
     int32_t timeout_ = 0;
+    int64_t maxLength_ = 0;
     bool sent_ = false;
     std::optional<std::string> cached_;
     std::unique_ptr<Engine::WebRequest> fetch_;
@@ -148,8 +152,14 @@ public:
     std::unique_ptr<DownLoadRequest> Get(const std::string& url) override {
         return std::make_unique<EngineRequest>(Engine::WebRequest::Get(url));
     }
-    std::unique_ptr<DownLoadRequest> GetFile(const std::string& url, const std::string& path) override {
-        return std::make_unique<EngineRequest>(Engine::WebRequest::GetFile(url, path));
+    std::unique_ptr<DownLoadRequest> GetFile(const std::string& url, const std::string& path,
+                                             const BundleCheck& check) override {
+        std::unique_ptr<Engine::WebRequest> r = Engine::WebRequest::GetFile(url, path);
+        r->SetCheck([check, url](const std::string& written) {
+            std::string why = check.VerifyFile(written);
+            return why.empty() ? why : why + ": " + url;
+        });
+        return std::make_unique<EngineRequest>(std::move(r));
     }
     std::unique_ptr<DownLoadRequest> GetBundle(const std::string& url, bool cache, Engine::Hash128 hash, uint32_t crc,
                                                const BundleCheck& check) override {

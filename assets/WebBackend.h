@@ -30,6 +30,8 @@ public:
     virtual ~DownLoadRequest() = default;  // aborts a request in flight
 
     virtual void SetTimeout(int32_t seconds) = 0;  // before Send
+    // A longer body is cut off with a data-processing error; 0: no limit. Before Send.
+    virtual void SetMaxLength(int64_t bytes) = 0;
     virtual void Send() = 0;
     virtual void Abort() = 0;                      // done with a connection error
 
@@ -48,8 +50,9 @@ public:
     virtual ~WebBackend() = default;
 
     virtual std::unique_ptr<DownLoadRequest> Get(const std::string& url) = 0;
-    // The body replaces the file at `path` only on success.
-    virtual std::unique_ptr<DownLoadRequest> GetFile(const std::string& url, const std::string& path) = 0;
+    // The body replaces the file at `path` only on success and once it passed `check`.
+    virtual std::unique_ptr<DownLoadRequest> GetFile(const std::string& url, const std::string& path,
+                                                     const BundleCheck& check) = 0;
     // The body opened as a bundle after it passed `check`; with `cache`, kept in and served from
     // the bundle cache under `hash`. `crc` 0: no check value.
     virtual std::unique_ptr<DownLoadRequest> GetBundle(const std::string& url, bool cache, Engine::Hash128 hash,

@@ -56,6 +56,7 @@ class FileWriter {
   // Flushes to disk and renames over the target; the writer is closed afterwards either way.
   IoResult Commit();
   void Discard();  // removes the temporary file; the target is untouched
+  const std::string& temporaryPath() const { return temp_; }  // empty unless open
 
   // Removes the temporary files of dead writers from `folder`.
   static void RemoveStaleTemporaries(const std::string& folder);

@@ -278,6 +278,9 @@ void WebRequest::Finish(int curlCode) {
   }
 
   if (kind_ == Kind::File) {
+    if (check_)
+      if (std::string why = check_(file_.temporaryPath()); !why.empty())
+        return Complete(WebRequestResult::DataProcessingError, why);
     if (IoResult r = file_.Commit(); !r) return Complete(WebRequestResult::DataProcessingError, r.error);
   }
   if (kind_ == Kind::Bundle) return FinishBundle();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ class WebRequest {
   void SetTimeout(int seconds);  // whole request; 0 or less: none. Before Send.
   // A body longer than this is cut off with a data-processing error; 0 or less: no limit. Before Send.
   void SetMaxLength(int64_t bytes);
+  // File requests: reads the written body before it takes its real name; a non-empty answer ends
+  // the request with it as a data-processing error, and the file keeps its old content.
+  void SetCheck(std::function<std::string(const std::string& written)> check) { check_ = std::move(check); }
   // Progress starts with the next pump. Done at once only when there is nothing to wait for (a
   // bundle served from the cache, a request that cannot start). A second call does nothing.
   void Send();
@@ -111,6 +115,7 @@ class WebRequest {
   std::string path_;
   FileWriter file_;
   IoResult fileError_;
+  std::function<std::string(const std::string&)> check_;
   bool cache_ = false;
   Hash128 hash_;
   uint32_t crc_ = 0;

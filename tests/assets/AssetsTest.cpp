@@ -67,6 +67,106 @@ TEST_F(AssetsTest, InitialisationRemovesTemporariesOfKilledWrites) {
     EXPECT_EQ(Engine::Files::List(LocalDir()), (std::vector<std::string>{".keep.tmp.x", "shared"}));
 }
 
+// A dependency that leads back to a bundle being made (here: a manifest changed in memory after
+// its checks) is not followed: loading never re-enters a bundle it is already loading.
+TEST_F(AssetsTest, BundleLoadingNeverReentersABundleItIsMaking) {
+    Init();
+    AssetsInternal::GetBundleData("shared")->dependence.push_back("more");
+    Engine::ConsoleCapture console;
+    auto c = Done(Assets::LoadAssetAsync<Engine::TextAsset>("Assets/Text/c.txt"));
+    ASSERT_FALSE(c->isErr()) << c->error();
+    EXPECT_EQ(c->GetAsset<Engine::TextAsset>()->text(), "text c");
+    const std::vector<std::string> errors = console.Texts(Engine::ConsoleChannel::Error);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "Assets : Bundle depends on itself: more"), errors.end())
+        << ::testing::PrintToString(errors);
+    Assets::Release(c);
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
+}
+
+// Every download that lands in the local folder, or is used as a bundle, is checked against the
+// manifest's length and hash: a damaged or overlong body is an error, is not kept for reuse, and
+// leaves a good local file alone; once the server is healthy, the next load succeeds.
+TEST_F(AssetsTest, DownloadsThatFailTheManifestCheckAreNotKept) {
+    ::EngineTest::LoopbackServer http;
+    for (const auto& e : fs::recursive_directory_iterator(server.path()))
+        if (e.is_regular_file())
+            http.Serve("/" + fs::relative(e.path(), server.path()).generic_string(), ReadText(e.path()));
+    setting->packaged = false;
+    setting->caches = false;
+    setting->base = http.Url("");
+    ASSERT_FALSE(Init()->isErr());
+    const std::string folder = "/Android/1.0.0/";
+    const std::string goodMore = ReadText(server.path() / "Android/1.0.0/more");
+    Put(LocalDir() + "/more", goodMore);  // a good local file, which a failed download must keep
+
+    using Load = std::function<std::shared_ptr<Operation>()>;
+    const Load raw = [] { return Assets::LoadRawAssetAsync("Assets/Project/HotAssembly/AOT.dll.bytes"); };
+    const Load plain = [] { return Assets::LoadAssetAsync<Engine::TextAsset>("Assets/Text/a.txt"); };
+    const Load file = [] { return Assets::DownLoadBundleFile("1.0.0", "more"); };
+    auto damaged = [](std::string body) {
+        body[body.size() / 2] ^= 0x5A;
+        return body;
+    };
+    auto longer = [](std::string body) { return body + "tail"; };
+    const struct {
+        const char* what;
+        std::string bundle;
+        Load load;
+        std::function<std::string(std::string)> corrupt;
+        std::string error;  // a part of the failed load's error
+    } cases[] = {
+        {"bytes, damaged", "code", raw, damaged, "Bundle hash is not the manifest's"},
+        {"bytes, longer", "code", raw, longer, "is not the manifest's"},  // the body was cut off
+        {"bundle, damaged", "shared", plain, damaged, "Can not Load Bundle shared"},
+        {"bundle, longer", "shared", plain, longer, "Can not Load Bundle shared"},
+        {"file, damaged", "more", file, damaged, "Bundle hash is not the manifest's"},
+        {"file, longer", "more", file, longer, "Response body is longer than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DownLoader::ClearQueue();  // a good byte download of an earlier case would be handed out again
+        const std::string good = ReadText(server.path() / ("Android/1.0.0/" + c.bundle));
+        http.Serve(folder + c.bundle, c.corrupt(good));
+        std::shared_ptr<Operation> failed = c.load();
+        ASSERT_TRUE(RunUntil([&] { return failed->isDone(); }));
+        EXPECT_TRUE(failed->isErr());
+        EXPECT_NE(failed->error().find(c.error), std::string::npos) << failed->error();
+        EXPECT_EQ(ReadText(LocalDir() + "/more"), goodMore);
+        if (auto h = std::dynamic_pointer_cast<AssetHandle>(failed)) Assets::Release(h);
+
+        http.Serve(folder + c.bundle, good);
+        std::shared_ptr<Operation> next = c.load();
+        ASSERT_TRUE(RunUntil([&] { return next->isDone(); }));
+        EXPECT_FALSE(next->isErr()) << next->error();
+        if (auto h = std::dynamic_pointer_cast<AssetHandle>(next)) Assets::Release(h);
+        EXPECT_EQ(ReadText(LocalDir() + "/more"), goodMore);
+    }
+    EXPECT_EQ(AssetsInternal::GetLoadedBundleCount(), 0);
+}
+
+// A local bundle file that fails its check is deleted and fetched again, not a dead end.
+TEST_F(AssetsTest, ALocalFileThatFailsItsCheckIsFetchedAgain) {
+    setting->alwaysWeb = false;
+    ASSERT_FALSE(Init()->isErr());
+    for (const char* bundle : {"shared", "code"}) {
+        SCOPED_TRACE(bundle);
+        std::string bytes = ReadText(packaged / "Android" / (std::string(bundle) + ".bytes"));
+        bytes[bytes.size() / 2] ^= 0x5A;
+        Put(LocalDir() + "/" + bundle, bytes);
+    }
+    auto a = Done(Assets::LoadAssetAsync<Engine::TextAsset>("Assets/Text/a.txt"));
+    ASSERT_FALSE(a->isErr()) << a->error();
+    EXPECT_EQ(a->GetAsset<Engine::TextAsset>()->text(), "text a");
+    auto code = Done(Assets::LoadRawAssetAsync("Assets/Project/HotAssembly/AOT.dll.bytes"));
+    ASSERT_FALSE(code->isErr()) << code->error();
+    ASSERT_NE(code->GetAsset(), nullptr);
+    EXPECT_EQ(std::string(code->GetAsset()->bytes.begin(), code->GetAsset()->bytes.end()), "aot module bytes");
+    // The fetched raw bytes were saved again, now whole.
+    EXPECT_EQ(ReadText(LocalDir() + "/code"), ReadText(packaged / "Android/code.bytes"));
+    Assets::Release(a);
+    Assets::Release(code);
+}
+
 TEST_F(AssetsTest, RepeatedInitialisationSweepsUnreferencedBundlesFirst) {
     setting->autoUnload = false;
     Init();
@@ -138,6 +238,22 @@ TEST_F(AssetsTest, ServerLayoutOverLoopback) {
     EXPECT_TRUE(Engine::AssetBundle::GetAllLoadedAssetBundles().empty());
 }
 
+// The bytes of one length-prefixed text of a stored file (the buffer format's strings).
+std::string Stored(std::string_view text) {
+    std::string out{char(text.size() & 0xFF), char(text.size() >> 8)};
+    return out.append(text);
+}
+
+// Replaces the one stored text `from` of a packed file with `to`.
+void ReplaceStored(const fs::path& file, std::string_view from, std::string_view to) {
+    std::string bytes = ReadText(file);
+    const size_t at = bytes.find(Stored(from));
+    ASSERT_NE(at, std::string::npos) << from;
+    ASSERT_EQ(bytes.find(Stored(from), at + 1), std::string::npos) << from;
+    bytes.replace(at, Stored(from).size(), Stored(to));
+    Put(file, bytes);
+}
+
 // Damaged files end in clear errors, never a crash or a hang.
 TEST_F(AssetsTest, DamagedFilesEndWithClearErrors) {
     struct Case {
@@ -167,11 +283,25 @@ TEST_F(AssetsTest, DamagedFilesEndWithClearErrors) {
              Put(dir / "code.bytes", bytes);
          },
          "Assets/Project/HotAssembly/AOT.dll.bytes", "Bundle hash is not the manifest's"},
+        // "more" depends on "shared"; named "shared" too, it is a bundle that depends on itself.
+        {"same-name dependency", [&] { ReplaceStored(dir / "manifest_base.buffer.bytes", "more", "shared"); }, nullptr,
+         "ManifestData broken:"},
+        // Its file is put beside the packaged folder, where the name would lead.
+        {"bundle name leaving the folder",
+         [&] {
+             ReplaceStored(dir / "manifest_base.buffer.bytes", "more", "../more");
+             fs::copy_file(dir / "more.bytes", packaged / "more.bytes");
+         },
+         "Assets/Text/c.txt", "Can not Load Bundle ../more"},
+        {"version name leaving the folder",
+         [&] { ReplaceStored(dir / "localversion.buffer.bytes", "1.0.0", "../1.0.0"); }, nullptr,
+         "Bad version name: ../1.0.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetAll();
         Engine::AssetBundle::Reset();
+        fs::remove(packaged / "more.bytes");
         Pack();
         c.damage();
         auto op = Init();

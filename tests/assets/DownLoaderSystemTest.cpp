@@ -298,11 +298,12 @@ TEST_F(DownLoaderSystemTest, BundleFileNamesNeverLeaveTheLocalFolder) {
         EXPECT_TRUE(down->isDone()) << bad;
         EXPECT_TRUE(down->isErr()) << bad;
     }
-    auto good = AssetsInternal::DownLoadBundleFile("1.0", "ui");
+    // Only a bundle of the manifest, whose length and hash the bytes can be checked against.
+    auto unknown = AssetsInternal::DownLoadBundleFile("1.0", "ui");
+    EXPECT_TRUE(unknown->isDone());
+    EXPECT_EQ(unknown->error(), "Not Found Bundle: ui");
     StepFrame();
-    ASSERT_EQ(web.calls.size(), 1u);
-    EXPECT_EQ(web.calls[0]->path, dir.str() + "/DLC/ui");
-    EXPECT_EQ(web.calls[0]->url, "/ui");
+    EXPECT_TRUE(web.calls.empty());
 }
 
 }  // namespace

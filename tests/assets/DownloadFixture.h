@@ -57,6 +57,7 @@ struct Call {
     std::string url;
     std::string path;
     int32_t timeout = -1;
+    int64_t maxLength = -1;
     uint32_t crc = 0;
     bool cache = false;
     bool sent = false;
@@ -82,6 +83,7 @@ public:
     explicit FakeRequest(std::shared_ptr<Call> c) : c_(std::move(c)) {}
     ~FakeRequest() override { c_->alive = false; }
     void SetTimeout(int32_t seconds) override { c_->timeout = seconds; }
+    void SetMaxLength(int64_t bytes) override { c_->maxLength = bytes; }
     void Send() override { c_->sent = true; }
     void Abort() override {
         if (c_->result != Result::InProgress) return;
@@ -104,7 +106,8 @@ public:
     std::vector<std::shared_ptr<Call>> calls;  // in the order made
 
     std::unique_ptr<LumoAsset::DownLoadRequest> Get(const std::string& url) override { return Make("bytes", url); }
-    std::unique_ptr<LumoAsset::DownLoadRequest> GetFile(const std::string& url, const std::string& path) override {
+    std::unique_ptr<LumoAsset::DownLoadRequest> GetFile(const std::string& url, const std::string& path,
+                                                        const LumoAsset::BundleCheck&) override {
         auto r = Make("file", url);
         calls.back()->path = path;
         return r;

@@ -239,6 +239,13 @@ TEST_F(ManifestRecords, DecodingRejectsBrokenInvariants) {
         {"two empty identifiers", [](Stored& s) { s.assets[0].guid = s.assets[1].guid = ""; }, false},
         {"self dependency", [](Stored& s) { s.bundles[1].deps = {1}; }, false},
         {"dependency cycle", [](Stored& s) { s.bundles[1].deps = {0}; }, false},
+        // Dependencies resolve by name: a bundle on another of its own name depends on itself.
+        {"same-name dependency",
+         [](Stored& s) {
+             s.bundles[1].name = s.bundles[0].name;
+             s.bundles[1].deps = {0};
+         },
+         false},
     };
     EXPECT_NO_THROW(Decode(ValidStored().Bytes()));
     for (const Case& c : cases) {
@@ -252,10 +259,13 @@ TEST_F(ManifestRecords, DecodingRejectsBrokenInvariants) {
     }
 }
 
-TEST_F(ManifestRecords, EncodingAMissingBundleFailsWritingNothing) {
+// What decoding would refuse is never written.
+TEST_F(ManifestRecords, EncodingAMissingBundleOrACycleFailsWritingNothing) {
     ManifestData assetMissing = Manifest({Bundle("b")}, {Asset("p", "nope")});
     ManifestData depMissing = Manifest({Bundle("b", {"nope"})}, {Asset("p", "b")});
-    for (ManifestData* m : {&assetMissing, &depMissing}) {
+    ManifestData sameName = Manifest({Bundle("b"), Bundle("b", {"b"})}, {Asset("p", "b")});
+    ManifestData cycle = Manifest({Bundle("a", {"b"}), Bundle("b", {"a"})}, {Asset("p", "b")});
+    for (ManifestData* m : {&assetMissing, &depMissing, &sameName, &cycle}) {
         BufferWriter w(8);
         EXPECT_THROW(m->WriteData(w), std::invalid_argument);
         EXPECT_EQ(w.length(), 0);
