@@ -35,6 +35,8 @@ public:
     // A kind of which a node holds at most one component: Node::AddComponent refuses a second
     // component of the same kind. None: any number may be added.
     virtual const std::type_info* OnePerNodeKind() const { return nullptr; }
+    // Adds to node, before this component, the components it needs there and node lacks.
+    virtual void AddRequiredComponents(Node& /*node*/) {}
 
 protected:
     Component() = default;

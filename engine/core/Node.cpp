@@ -228,6 +228,7 @@ Component* Node::AddComponent(std::unique_ptr<Component> component) {
             }
         }
     }
+    component->AddRequiredComponents(*this);
     Component* c = component.release();
     c->AdoptByEngine();
     c->node_ = this;

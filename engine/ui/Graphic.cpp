@@ -6,6 +6,16 @@
 
 namespace Engine {
 
+Material* Graphic::material() const {
+    Material* m = material_.Get();
+    return m != nullptr ? m : defaultGraphicMaterial();
+}
+
+Material* Graphic::defaultGraphicMaterial() {
+    static Material material("Default UI Material");
+    return &material;
+}
+
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 
 void Graphic::PopulateMesh(VertexHelper& vh) {
@@ -42,7 +52,7 @@ bool Graphic::PassesHitFilters(Vector2 screenPoint) const {
 }
 
 void Graphic::Describe(TypeBuilder<Graphic, Component>& type) {
-    type.Field("color", &Graphic::color_).Field("raycastTarget", &Graphic::raycastTarget_);
+    type.Field("color", &Graphic::color_).Field("material", &Graphic::material_).Field("raycastTarget", &Graphic::raycastTarget_);
 }
 
 }  // namespace Engine

@@ -4,7 +4,9 @@
 // A node holds at most one graphic.
 #pragma once
 
+#include "engine/bundle/AssetObjects.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/VertexHelper.h"
@@ -33,6 +35,10 @@ class Graphic : public Component {
 public:
     Color color() const { return color_; }
     void color(Color c) { color_ = c; }
+    // The material set on the graphic while it is alive, else the default graphic material.
+    Material* material() const;
+    void material(Material* m) { material_ = m; }
+    static Material* defaultGraphicMaterial();
     bool raycastTarget() const { return raycastTarget_; }
     void raycastTarget(bool b) { raycastTarget_ = b; }
 
@@ -56,6 +62,7 @@ protected:
 
 private:
     Color color_ = Color::white();
+    Ref<Material> material_;
     bool raycastTarget_ = true;
 };
 

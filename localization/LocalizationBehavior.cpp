@@ -1,0 +1,61 @@
+#include "localization/LocalizationBehavior.h"
+
+#include "engine/core/Application.h"
+
+namespace LumoLocalization {
+
+std::optional<std::vector<std::string>> LocalizationBehavior::GetLocalizationTypes() const {
+    if (const LocalizationData* own = context()) return Localization::GetLocalizationTypes<std::string>(own);
+    return Localization::GetLocalizationTypes();
+}
+
+const std::vector<std::string>* LocalizationBehavior::GetLocalizationKeys() const {
+    if (const LocalizationData* own = context()) return Localization::GetLocalizationKeys<std::string>(own);
+    return Localization::GetLocalizationKeys();
+}
+
+std::string LocalizationBehavior::GetLocalization(const std::string& key, std::span<const FormatArg> args) const {
+    if (const LocalizationData* own = context()) return Localization::GetLocalization(own, key, args);
+    return Localization::GetLocalization(key, args);
+}
+
+std::string LocalizationBehavior::FindKey(const std::string& type, const std::string& value) const {
+    const LocalizationData* own = context();
+    return own != nullptr ? own->FindKey(type, value) : std::string();
+}
+
+void LocalizationBehavior::EnableAll(bool enable) {
+    for (ILocalizationActor* actor : LoadActors()) actor->enable(enable);
+}
+
+const std::vector<ILocalizationActor*>& LocalizationBehavior::LoadActors() {
+    if (built_) return actors_;
+    actors_ = GetActors();
+    built_ = true;
+    for (ILocalizationActor* actor : actors_) actor->SetBehavior(this);
+    return actors_;
+}
+
+void LocalizationBehavior::OnLanguageChange() {
+    const std::vector<ILocalizationActor*>& list = LoadActors();
+    const std::string language = Localization::GetLocalizationType();
+    for (ILocalizationActor* actor : list) actor->Execute(language, this);
+}
+
+void LocalizationBehavior::SetActorsDirty() {
+    for (ILocalizationActor* actor : LoadActors()) actor->SetDirty();
+}
+
+void LocalizationBehavior::Awake() {
+    if (Engine::Application::isPlaying() && context() == nullptr) _context = Localization::context;
+    LoadActors();
+}
+
+void LocalizationBehavior::OnEnable() {
+    Localization::AddBehavior(this);
+    OnLanguageChange();
+}
+
+void LocalizationBehavior::OnDisable() { Localization::RemoveBehavior(this); }
+
+}  // namespace LumoLocalization

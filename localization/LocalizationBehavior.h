@@ -1,0 +1,76 @@
+// LocalizationBehavior.h - the base of localized components: a fixed list of actors, built on
+// first use, run on every enable and language change while the component is registered with
+// the service. LocalizationBehaviorOf<T> caches the UI element of type T on the same node.
+//
+// A component's own text table is taken at creation (the global one, while playing, when none
+// was authored) and kept by handle. Components log nothing. Main thread only.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "localization/ActorAssets.h"
+#include "localization/Localization.h"
+#include "localization/LocalizationActor.h"
+
+namespace LumoLocalization {
+
+class LocalizationBehavior : public Engine::Component, public ILocalizationEventBehavior {
+public:
+    // The own text table; none unless authored or taken at creation.
+    LocalizationData* context() const { return _context.Get(); }
+    void context(LocalizationData* table) { _context = table; }
+
+    // The languages and keys of the own table, or of the global one without it.
+    std::optional<std::vector<std::string>> GetLocalizationTypes() const;
+    const std::vector<std::string>* GetLocalizationKeys() const;
+    // The text of key in the current language from the own table, else the global one.
+    std::string GetLocalization(const std::string& key, std::span<const FormatArg> args = {}) const;
+    // The key of value in language in the own table only; "" without one.
+    std::string FindKey(const std::string& type, const std::string& value) const;
+
+    void EnableAll(bool enable);
+    template <class T>
+    T* FindActor() {
+        for (ILocalizationActor* actor : LoadActors())
+            if (T* typed = dynamic_cast<T*>(actor)) return typed;
+        return nullptr;
+    }
+    const std::vector<ILocalizationActor*>& LoadActors();
+
+    void OnLanguageChange() override;
+    void SetActorsDirty() override;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // A new list of the component's actors in run order.
+    virtual std::vector<ILocalizationActor*> GetActors() = 0;
+    const std::vector<ILocalizationActor*>& actors() const { return actors_; }
+
+private:
+    Engine::Ref<LocalizationData> _context;
+    std::vector<ILocalizationActor*> actors_;
+    bool built_ = false;
+};
+
+template <class T>
+class LocalizationBehaviorOf : public LocalizationBehavior {
+public:
+    // The element of type T on the same node, cached while it is alive.
+    T* target() {
+        if (T* cached = _target.Get()) return cached;
+        _target = GetComponent<T>();
+        return _target.Get();
+    }
+
+private:
+    Engine::Ref<T> _target;
+};
+
+}  // namespace LumoLocalization
