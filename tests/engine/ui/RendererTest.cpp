@@ -99,7 +99,7 @@ TEST_F(RendererTest, DumpListsNodesComponentsFieldsAndRects) {
               "\"pivot\":{\"x\":0.0,\"y\":0.0},\"positionZ\":0.0,"
               "\"localRotation\":{\"x\":0.0,\"y\":0.0,\"z\":0.0,\"w\":1.0},"
               "\"localScale\":{\"x\":1.0,\"y\":1.0,\"z\":1.0}} rect=(0,0,20,5)\n"
-              "    Image {\"color\":{\"r\":1.0,\"g\":0.0,\"b\":0.0,\"a\":1.0},\"raycastTarget\":false,"
+              "    Image {\"color\":{\"r\":1.0,\"g\":0.0,\"b\":0.0,\"a\":1.0},\"material\":0,\"raycastTarget\":false,"
               "\"sprite\":0,\"overrideSprite\":0,\"type\":0}\n");
 }
 
