@@ -52,7 +52,9 @@ bool Graphic::PassesHitFilters(Vector2 screenPoint) const {
 }
 
 void Graphic::Describe(TypeBuilder<Graphic, Component>& type) {
-    type.Field("color", &Graphic::color_).Field("material", &Graphic::material_).Field("raycastTarget", &Graphic::raycastTarget_);
+    type.Field("color", &Graphic::color_)
+        .Field("material", &Graphic::material_)
+        .Field("raycastTarget", &Graphic::raycastTarget_);
 }
 
 }  // namespace Engine

@@ -89,8 +89,9 @@ TEST_F(LocalizationComponentTest, AddingAddsItsElementFirstAndASecondOnTheNodeIs
 
     EXPECT_EQ(node->AddComponent<LocalizationImage>(), nullptr);
     EXPECT_EQ(node->components().size(), 2u);
-    EXPECT_EQ(console.Texts(ConsoleChannel::Error),
-              (std::vector<std::string>{"Node Label holds one component of this kind already; the new one is not added"}));
+    const std::vector<std::string> errors = console.Texts(ConsoleChannel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Node Label holds one component of this kind already; the new one is not added");
 
     // An existing graphic is used, not replaced.
     Node* other = Node::Create("Other");
