@@ -8,6 +8,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Node.h"
+#include "localization/LocalizationEx.h"
 #include "localization/LocalizationGraphic.h"
 #include "tests/common/EngineFixture.h"
 
@@ -268,4 +269,34 @@ TEST_F(LocalizationComponentTest, OwnTableIsTakenAtCreationAndFindKeySearchesOnl
     EXPECT_EQ(after->FindKey("en", "Hello"), "hello");
     EXPECT_EQ(after->GetLocalization("hello"), "Hello");
     EXPECT_EQ(before->GetLocalization("hello"), "hello");  // the global table of the moment
+}
+
+TEST_F(LocalizationComponentTest, LocalizationExAttachesAComponentAndAppliesTheKeyAtOnce) {
+    using Behavior = LocalizationImage;
+    SpriteActorAsset table;
+    Sprite flag("flag", {2, 2});
+    table.AddPair("en", "flag", Engine::Ref<Sprite>(&flag));
+    Node* node = Node::Create("Flag");
+    Image* image = node->AddComponent<Image>();
+
+    LocalizationEx::SetLocalizationByAsset<Behavior, Behavior::ImageSpriteActor, Engine::Ref<Sprite>>(*image, &table,
+                                                                                                     "flag");
+    auto* li = node->GetComponent<Behavior>();
+    ASSERT_NE(li, nullptr);
+    EXPECT_EQ(li->sprite.mode(), Mode::Asset);
+    EXPECT_EQ(image->sprite(), &flag);
+
+    ColorSource* source = Object::Create<ColorSource>();
+    LocalizationEx::SetLocalization<Behavior, Behavior::GraphicColorActor, Color>(*image, source, "k");
+    EXPECT_EQ(node->GetComponents<Behavior>().size(), 1u);  // the same component
+    EXPECT_EQ(li->color.mode(), Mode::Custom);
+    EXPECT_EQ(image->color(), kGreen);
+
+    // No actor of that type: the component added stays, nothing else happens.
+    Node* plain = Node::Create("Plain");
+    Graphic* graphic = plain->AddComponent<Graphic>();
+    LocalizationEx::SetLocalization<LocalizationGraphic, LocalizationImage::ImageSpriteActor, Engine::Ref<Sprite>>(
+        *graphic, &table, "flag");
+    EXPECT_NE(plain->GetComponent<LocalizationGraphic>(), nullptr);
+    EXPECT_EQ(graphic->color(), Color::white());
 }
