@@ -1,6 +1,7 @@
 // Localization: a text lookup in the global table with and without format arguments, and a
 // language switch that notifies 10,000 registered components. Reports heap allocations per
-// operation (the lookups return a new text; the switch allocates nothing).
+// operation (the lookups return a new text; the switch allocates nothing); and the same switch
+// over 10,000 localized images re-applying their colours.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "bench/common/AllocationCounter.h"
+#include "engine/core/Host.h"
+#include "engine/core/Node.h"
 #include "localization/Localization.h"
+#include "localization/LocalizationGraphic.h"
 
 namespace {
 
@@ -92,5 +96,28 @@ void BM_LanguageSwitch10000(benchmark::State& state) {
     state.counters["behaviors"] = double(behaviors.size());
 }
 BENCHMARK(BM_LanguageSwitch10000);
+
+// 10,000 localized images whose colour actors read their own maps: each switch re-applies
+// every colour.
+void BM_GraphicColorSwitch10000(benchmark::State& state) {
+    TextTable text;
+    Engine::Host::Reset();
+    for (int i = 0; i < 10000; ++i) {
+        auto* li = Engine::Node::Create("Label")->AddComponent<LocalizationImage>();
+        li->color.map.Set("en", Engine::Color{1, 0, 0, 1});
+        li->color.map.Set("fr", Engine::Color{0, 0, 1, 1});
+        li->color.enable(true);
+    }
+    const std::string languages[] = {"fr", "en"};
+    Localization::SetLocalizationType(languages[0]);  // warm-up
+    const int64_t before = Bench::Allocations();
+    int64_t ops = 0;
+    for (auto _ : state) {
+        Localization::SetLocalizationType(languages[++ops % 2]);
+    }
+    Report(state, before, ops);
+    Engine::Host::Reset();
+}
+BENCHMARK(BM_GraphicColorSwitch10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
