@@ -20,6 +20,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
 #include "engine/data/DataAsset.h"
+#include "engine/data/TypeRegistry.h"
 #include "localization/ActorAsset.h"
 #include "localization/Localization.h"
 #include "localization/SerializableDictionary.h"
@@ -78,6 +79,12 @@ public:
     void SetBehavior(LocalizationBehavior* behavior) override { behavior_ = dynamic_cast<T*>(behavior); }
     void OnEditorLoad() override {}
     void SetDirty() override { dirty = true; }
+
+    // Registers the stored fields of a concrete actor type D.
+    template <class D>
+    static void Describe(Engine::TypeBuilder<D, void>& type) {
+        type.Field("_enable", &LocalizationActor::_enable).Field("_name", &LocalizationActor::_name);
+    }
 
 protected:
     T* behavior() const { return behavior_.Get(); }
@@ -168,6 +175,15 @@ public:
 
     // The value that the component shows by itself.
     virtual Value GetDefault() const = 0;
+
+    template <class D>
+    static void Describe(Engine::TypeBuilder<D, void>& type) {
+        LocalizationActor<Behavior>::Describe(type);
+        type.Field("map", &LocalizationMapActor::map)
+            .Field("_mode", &LocalizationMapActor::_mode)
+            .Field("_key", &LocalizationMapActor::_key)
+            .Field("asset", &LocalizationMapActor::asset);
+    }
 
 protected:
     Mode _mode = Mode::Default;

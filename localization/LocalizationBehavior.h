@@ -13,6 +13,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/data/TypeRegistry.h"
 #include "localization/ActorAssets.h"
 #include "localization/Localization.h"
 #include "localization/LocalizationActor.h"
@@ -44,6 +45,10 @@ public:
 
     void OnLanguageChange() override;
     void SetActorsDirty() override;
+
+    static void Describe(Engine::TypeBuilder<LocalizationBehavior, Engine::Component>& type) {
+        type.Field("_context", &LocalizationBehavior::_context);
+    }
 
 protected:
     void Awake() override;

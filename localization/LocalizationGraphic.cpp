@@ -1,9 +1,11 @@
 #include "localization/LocalizationGraphic.h"
 
 #include "engine/core/Node.h"
+#include "engine/data/TypeRegistry.h"
 
 namespace LumoLocalization {
 
+using Engine::Component;
 using Engine::Graphic;
 using Engine::Image;
 
@@ -48,5 +50,20 @@ void LocalizationImage::ImageSpriteActor::Execute(const std::string& language, L
 void LocalizationImage::AddRequiredComponents(Engine::Node& node) {
     if (node.GetComponent<Image>() == nullptr) node.AddComponent<Image>();
 }
+
+using GraphicColorActor = LocalizationGraphic::GraphicColorActor;
+using GraphicMaterialActor = LocalizationGraphic::GraphicMaterialActor;
+using ImageSpriteActor = LocalizationImage::ImageSpriteActor;
+using LocalizationGraphicOfImage = LocalizationGraphicOf<Image>;
+
+ENGINE_TYPE(GraphicColorActor, void) { GraphicColorActor::Describe(type); }
+ENGINE_TYPE(GraphicMaterialActor, void) { GraphicMaterialActor::Describe(type); }
+ENGINE_TYPE(ImageSpriteActor, void) { ImageSpriteActor::Describe(type); }
+ENGINE_TYPE(LocalizationBehavior, Component) { LocalizationBehavior::Describe(type); }
+ENGINE_TYPE(LocalizationGraphic, LocalizationBehavior) {
+    type.Field("color", &LocalizationGraphic::color).Field("material", &LocalizationGraphic::material);
+}
+ENGINE_TYPE(LocalizationGraphicOfImage, LocalizationGraphic) {}
+ENGINE_TYPE(LocalizationImage, LocalizationGraphicOfImage) { type.Field("sprite", &LocalizationImage::sprite); }
 
 }  // namespace LumoLocalization

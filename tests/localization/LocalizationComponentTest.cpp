@@ -8,6 +8,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Node.h"
+#include "engine/data/Template.h"
 #include "localization/LocalizationEx.h"
 #include "localization/LocalizationGraphic.h"
 #include "tests/common/EngineFixture.h"
@@ -299,4 +300,21 @@ TEST_F(LocalizationComponentTest, LocalizationExAttachesAComponentAndAppliesTheK
         *graphic, &table, "flag");
     EXPECT_NE(plain->GetComponent<LocalizationGraphic>(), nullptr);
     EXPECT_EQ(graphic->color(), Color::white());
+}
+
+TEST_F(LocalizationComponentTest, AuthoredActorsLoadFromATemplateAndApplyOnTheirFirstRun) {
+    auto authored = Engine::Template::Parse(R"({"name": "Badge", "components": [{"type": "Image"},
+        {"type": "LocalizationImage", "data": {
+            "color": {"_enable": true, "_name": "tint", "_mode": 0, "_key": "",
+                      "map": {"list": [{"Key": "en", "Value": {"r": 1, "g": 0, "b": 0, "a": 1}},
+                                       {"Key": "fr", "Value": {"r": 0, "g": 0, "b": 1, "a": 1}}]}},
+            "sprite": {"_enable": false}}}]})");
+    Node* node = authored->Instantiate();
+    auto* li = node->GetComponent<LocalizationImage>();
+    ASSERT_NE(li, nullptr);
+    EXPECT_EQ(li->color.name(), "tint");
+    EXPECT_FALSE(li->sprite.enable());
+    EXPECT_EQ(li->graphic()->color(), kRed);  // applied on enable: the recorded language was none
+    Localization::SetLocalizationType("fr");
+    EXPECT_EQ(li->graphic()->color(), kBlue);
 }
