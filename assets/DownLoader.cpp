@@ -11,7 +11,7 @@ DownLoader::DownLoader(std::string url, int32_t timeout, int32_t retry)
 
 std::unique_ptr<DownLoadRequest> BytesDownLoader::GetRequest() { return DownLoaderSystem::backend().Get(url()); }
 
-void BytesDownLoader::OnRequestEnd(DownLoadRequest& request) { data = request.data(); }
+void BytesDownLoader::OnRequestEnd(DownLoadRequest& request) { data = request.TakeData(); }
 
 // ---- file
 

@@ -12,6 +12,8 @@ struct State {
     std::unordered_map<std::string, std::vector<std::shared_ptr<DownLoader>>> memory;  // per address, oldest first
     std::vector<std::shared_ptr<DownLoader>> update;  // unfinished, oldest first
     std::deque<std::shared_ptr<DownLoader>> queue;    // waiting
+    // Given a slot since the walk of this update began: sent in the same update.
+    std::vector<std::shared_ptr<DownLoader>> started;
     int32_t count = 0;
     uint64_t epoch = 0;  // bumped by ClearQueue: a walk or an ending begun before it stops there
     WebBackend* backend = nullptr;
@@ -88,6 +90,7 @@ void DownLoaderSystem::Run(const std::shared_ptr<DownLoader>& down) {
     if (s.count < DownLoader::RequestCountAtSameTime) {
         ++s.count;
         down->_state = DownLoaderState::Run;
+        s.started.push_back(down);
     } else {
         s.queue.push_back(down);
         down->_state = DownLoaderState::Wait;
@@ -115,7 +118,8 @@ void DownLoaderSystem::RunWaiting() {
 void DownLoaderSystem::Update() {
     State& s = S();
     const uint64_t epoch = s.epoch;
-    // Newest first; downloads added meanwhile sit beyond the walk and are first stepped next update.
+    s.started.clear();  // those made since the last update are in the walk
+    // Newest first; downloads added meanwhile sit beyond the walk.
     for (size_t i = s.update.size(); i-- > 0;) {
         std::shared_ptr<DownLoader> down = s.update[i];
         if (!down) continue;
@@ -123,7 +127,16 @@ void DownLoaderSystem::Update() {
         if (s.epoch != epoch) return;  // cleared inside a completion: the list is a new one
         if (down->isDone()) s.update[i] = nullptr;
     }
-    std::erase(s.update, nullptr);
+    // A slot freed during the walk, or a download made by a completion, sends now rather than at
+    // the next update; one that ends at once frees its slot for the next in line.
+    for (size_t i = 0; i < s.started.size(); ++i) {
+        std::shared_ptr<DownLoader> down = s.started[i];
+        if (down->isDone() || down->request) continue;  // already stepped by the walk
+        Step(down);
+        if (s.epoch != epoch) return;
+    }
+    s.started.clear();
+    std::erase_if(s.update, [](const std::shared_ptr<DownLoader>& d) { return d == nullptr || d->isDone(); });
 }
 
 void DownLoaderSystem::Step(const std::shared_ptr<DownLoader>& down) {
@@ -133,6 +146,7 @@ void DownLoaderSystem::Step(const std::shared_ptr<DownLoader>& down) {
         down->request->SetTimeout(down->_timeout);
         down->request->SetMaxLength(down->maxLength);
         down->request->Send();
+        backend().Pump();  // out now, not at the next frame's pump; a file may be read at once
     }
     DownLoadRequest& r = *down->request;
     down->_progress = r.downloadProgress();
@@ -166,6 +180,7 @@ void DownLoaderSystem::ClearQueue() {
     std::vector<std::shared_ptr<DownLoader>> dropped = std::move(s.update);
     s.update.clear();
     s.queue.clear();
+    s.started.clear();
     s.memory.clear();
     s.count = 0;
     // Completed with an error, so nobody waits for ever on a download that was dropped.
@@ -195,6 +210,7 @@ void DownLoaderSystem::Reset() {
     ++s.epoch;
     s.update.clear();
     s.queue.clear();
+    s.started.clear();
     s.memory.clear();
     s.count = 0;
     s.backend = nullptr;

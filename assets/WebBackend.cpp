@@ -52,7 +52,7 @@ public:
     WebRequestResult result() const override { return r_->result(); }
     const std::string& error() const override { return r_->error(); }
     float downloadProgress() const override { return r_->downloadProgress(); }
-    const std::vector<uint8_t>& data() const override { return r_->data(); }
+    std::vector<uint8_t> TakeData() override { return r_->TakeData(); }
     Engine::AssetBundle* bundle() const override { return nullptr; }
 
 private:
@@ -97,7 +97,7 @@ public:
         if (result_ == WebRequestResult::Success) return 1;
         return fetch_ ? fetch_->downloadProgress() : 0;
     }
-    const std::vector<uint8_t>& data() const override { return empty_; }
+    std::vector<uint8_t> TakeData() override { return {}; }
     Engine::AssetBundle* bundle() const override { return bundle_.Get(); }
 
 private:
@@ -144,7 +144,6 @@ private:
     WebRequestResult result_ = WebRequestResult::InProgress;
     std::string error_;
     Engine::Ref<Engine::AssetBundle> bundle_;
-    const std::vector<uint8_t> empty_;
 };
 
 class EngineWebBackend final : public WebBackend {
@@ -165,6 +164,7 @@ public:
                                                const BundleCheck& check) override {
         return std::make_unique<BundleRequest>(url, cache, hash, crc, check);
     }
+    void Pump() override { Engine::WebRequest::PumpNow(); }
 };
 
 }  // namespace

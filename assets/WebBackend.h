@@ -39,7 +39,7 @@ public:
     virtual Engine::WebRequestResult result() const = 0;
     virtual const std::string& error() const = 0;
     virtual float downloadProgress() const = 0;
-    virtual const std::vector<uint8_t>& data() const = 0;  // memory requests
+    virtual std::vector<uint8_t> TakeData() = 0;  // memory requests: the body, moved out once done
     // Bundle requests: the opened bundle on success, else none. Whoever takes it unloads it.
     virtual Engine::AssetBundle* bundle() const = 0;
 };
@@ -57,6 +57,9 @@ public:
     // the bundle cache under `hash`. `crc` 0: no check value.
     virtual std::unique_ptr<DownLoadRequest> GetBundle(const std::string& url, bool cache, Engine::Hash128 hash,
                                                        uint32_t crc, const BundleCheck& check) = 0;
+
+    // Advances the requests just sent at once instead of at the next frame's pump.
+    virtual void Pump() {}
 
     static WebBackend& EngineBackend();  // the engine's web requests
 };

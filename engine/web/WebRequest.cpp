@@ -137,6 +137,8 @@ void WebRequest::Abort() {
   Complete(WebRequestResult::ConnectionError, "Request aborted");
 }
 
+void WebRequest::PumpNow() { WebDriver::Pump(); }
+
 void WebRequest::Start() {
   if (kind_ == Kind::Bundle && cache_) {
     if (auto cached = BundleCache::PathFor(url_, hash_); cached && Files::IsFile(*cached)) {
@@ -222,7 +224,8 @@ size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
     curl_easy_getinfo(r->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length > 0 && length <= MaxReserve) r->data_.reserve(static_cast<size_t>(length));
   }
-  r->data_.insert(r->data_.end(), data, data + n);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data);  // same type: one block copy
+  r->data_.insert(r->data_.end(), bytes, bytes + n);
   return n;
 }
 

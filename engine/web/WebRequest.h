@@ -62,6 +62,9 @@ class WebRequest {
   // bundle served from the cache, a request that cannot start). A second call does nothing.
   void Send();
   void Abort();                  // done at once with a connection error "Request aborted"
+  // Advances every request in flight now, as the frame's pump does: a request just sent goes
+  // out without waiting for the next frame, and a file address is read at once.
+  static void PumpNow();
 
   // ---- state ----------------------------------------------------------------------------------
   bool isDone() const { return result_ != WebRequestResult::InProgress; }
@@ -73,6 +76,7 @@ class WebRequest {
 
   // ---- results --------------------------------------------------------------------------------
   const std::vector<uint8_t>& data() const { return data_; }  // memory requests; also an error body
+  std::vector<uint8_t> TakeData() { return std::move(data_); }  // the body, moved out; data() is empty after
   std::string_view text() const { return {reinterpret_cast<const char*>(data_.data()), data_.size()}; }
   // Bundle requests: the loaded bundle once done with success, else none. The request does not
   // unload it; whoever takes it does.

@@ -85,19 +85,41 @@ TEST_F(DownLoaderSystemTest, WithACapOfOneDownloadsRunInTheOrderMade) {
     EXPECT_EQ(web.calls[0]->url, "a");
 
     web.Last("a")->Succeed();
-    StepFrame();  // a ends and b takes its slot; b sends on the next update
+    StepFrame();  // a ends and b takes its slot and sends in the same update
     EXPECT_TRUE(a->isDone());
-    EXPECT_EQ(web.calls.size(), 1u);
-    StepFrame();
     ASSERT_EQ(web.calls.size(), 2u);
     EXPECT_EQ(web.calls[1]->url, "b");
+    EXPECT_TRUE(web.calls[1]->sent);
 
     web.Last("b")->Fail(Result::ConnectionError, "refused");  // fails for good: retry 0
-    StepFrames(2);
+    StepFrame();
     EXPECT_TRUE(b->isErr());
     ASSERT_EQ(web.calls.size(), 3u);
     EXPECT_EQ(web.calls[2]->url, "c");
     EXPECT_EQ(DownLoaderSystem::waiting(), 0u);
+}
+
+// A chain of downloads, each made by the completion of the one before (as the manifest loading
+// does), sends each link in the update where the previous one ended.
+TEST_F(DownLoaderSystemTest, ADownloadMadeByACompletionSendsInTheSameUpdate) {
+    std::shared_ptr<BytesDownLoader> second, third;
+    auto first = Bytes("first");
+    first->AddCompleted([&](Operation&) {
+        second = Bytes("second");
+        second->AddCompleted([&](Operation&) { third = Bytes("third"); });
+    });
+    StepFrame();
+    web.Last("first")->Succeed();
+    StepFrame();
+    ASSERT_NE(web.Last("second"), nullptr);
+    EXPECT_TRUE(web.Last("second")->sent);
+    EXPECT_EQ(third, nullptr);
+
+    web.Last("second")->Succeed();
+    StepFrame();
+    ASSERT_NE(web.Last("third"), nullptr);
+    EXPECT_TRUE(web.Last("third")->sent);
+    EXPECT_EQ(web.calls.size(), 3u);
 }
 
 TEST_F(DownLoaderSystemTest, ConnectionAndProtocolErrorsAreResentOncePerUpdate) {

@@ -94,7 +94,7 @@ public:
     Result result() const override { return c_->result; }
     const std::string& error() const override { return c_->error; }
     float downloadProgress() const override { return c_->result == Result::Success ? 1.f : 0.25f; }
-    const std::vector<uint8_t>& data() const override { return c_->data; }
+    std::vector<uint8_t> TakeData() override { return c_->data; }
     Engine::AssetBundle* bundle() const override { return c_->bundle.Get(); }
 
 private:
