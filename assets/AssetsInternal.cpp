@@ -2,6 +2,7 @@
 
 #include "assets/AssetMap.h"
 #include "assets/AssetsHelper.h"
+#include "assets/AssetsLoop.h"
 #include "assets/BundleMap.h"
 #include "assets/DownLoaderSystem.h"
 #include "assets/MixedAssetLife.h"
@@ -44,6 +45,8 @@ void AssetsInternal::SetAssetsSetting(std::shared_ptr<AssetsSetting> value) {
         if (std::shared_ptr<IAssetLife<>> life = setting->GetAssetLife()) AddAssetLife(std::move(life));
     DownLoader::RequestCountAtSameTime = setting != nullptr ? setting->GetWebRequestCountAtSameTime() : 0;
     DownLoaderSystem::RunWaiting();
+    // The loop is up before the first download is made, so it steps that download in the same frame.
+    if (setting != nullptr) AssetsLoop::instance();
 }
 
 // ---- life policies

@@ -1,6 +1,7 @@
 // Start-up of the sample: the player is run on the packed sample content, headless, and timed
-// from its spawn to the game's first frame (its first frame line on the console). Reported per
-// run: the engine frames up to that frame, the milliseconds, and the run's peak resident memory.
+// from its spawn to the game's first frame (its first frame line on the console), on a first
+// and on a second launch. Reported per run: the engine frames up to that frame, the
+// milliseconds, and the run's peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -69,12 +70,16 @@ Run RunPlayer(const std::string& persistent) {
     return run;
 }
 
-void BM_StartupToFirstGameFrame(benchmark::State& state) {
+// First launch: an empty persistent folder every run. Second launch: the folder an untimed first
+// run left (preferences, the bundle cache), kept from run to run.
+void StartupToFirstGameFrame(benchmark::State& state, bool second) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     const std::filesystem::path persistent = std::filesystem::temp_directory_path() / "corvane-bench-startup";
+    std::filesystem::remove_all(persistent);
+    if (second && !RunPlayer(persistent.string()).ok) state.SkipWithError("the first launch did not reach the game");
     double frames = 0, ms = 0, peak = 0;
     for (auto _ : state) {
-        std::filesystem::remove_all(persistent);
+        if (!second) std::filesystem::remove_all(persistent);
         Run run = RunPlayer(persistent.string());
         if (!run.ok) {
             state.SkipWithError("the player did not reach the game's first frame");
@@ -90,6 +95,11 @@ void BM_StartupToFirstGameFrame(benchmark::State& state) {
     state.counters["ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
     state.counters["peak_rss_kb"] = peak;
 }
-BENCHMARK(BM_StartupToFirstGameFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_StartupFirstLaunch(benchmark::State& state) { StartupToFirstGameFrame(state, false); }
+BENCHMARK(BM_StartupFirstLaunch)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_StartupSecondLaunch(benchmark::State& state) { StartupToFirstGameFrame(state, true); }
+BENCHMARK(BM_StartupSecondLaunch)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

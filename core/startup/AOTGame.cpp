@@ -89,22 +89,37 @@ void AOTGame::Startup() {
     Log::L("Post Res Ver");
     Assets::SetAssetsSetting(std::make_shared<AOTHelper::AOTAssetsSetting>());
     BindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));
+    stepping_ = true;
 }
 
 void AOTGame::OnDisable() {
+    stepping_ = false;
     UnBindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));
     Game::OnDisable();
 }
 
+void AOTGame::StepWhenDone(LumoAsset::Operation& op) {
+    op.AddCompleted([self = Engine::Ref<AOTGame>(this)](LumoAsset::Operation&) {
+        if (AOTGame* game = self.Get(); game != nullptr && game->stepping_) game->EnterGameUpdate();
+    });
+}
+
 void AOTGame::EnterGameUpdate() {
-    if (!init) init = Assets::InitAsync("", false, false, {});
+    if (!init) {
+        init = Assets::InitAsync("", false, false, {});
+        StepWhenDone(*init);
+    }
     if (!init->isDone()) return;
     if (init->isErr()) return Stop("the asset system did not initialise", init->error());
 
-    if (!prepareOperation) prepareOperation = Assets::PrepareAssetsByTag(AOTDefine::HotAssemblyTag);
+    if (!prepareOperation) {
+        prepareOperation = Assets::PrepareAssetsByTag(AOTDefine::HotAssemblyTag);
+        StepWhenDone(*prepareOperation);
+    }
     if (!prepareOperation->isDone()) return;
     if (prepareOperation->isErr()) return Stop("the code assets were not prepared", prepareOperation->error());
 
+    stepping_ = false;
     const bool loaded = LoadCode(*prepareOperation);
     prepareOperation->Release();
     UnBindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));
@@ -148,6 +163,7 @@ void AOTGame::Refuse(std::string_view reason, std::string_view detail) {
 
 void AOTGame::Stop(std::string_view reason, std::string_view detail) {
     Refuse(reason, detail);
+    stepping_ = false;
     if (prepareOperation) prepareOperation->Release();
     UnBindUpdate(Action::Bind<&AOTGame::EnterGameUpdate>(this));
 }

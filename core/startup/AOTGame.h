@@ -7,6 +7,8 @@
 // The step, once per frame: initialise the asset system, prepare the assets tagged
 // "HotAssembly", load the supplementary metadata and then the game assembly from them, release
 // them, unbind itself and instantiate the game's template; then the bootstrap node destroys itself.
+// The step also runs again from the completion of each operation it waits for, so each stage
+// begins in the frame where the one before it ended rather than at the next frame's step.
 // A failure on that road is written to the console as an error and the start-up stops there.
 #pragma once
 
@@ -45,6 +47,8 @@ protected:
 
 private:
     void EnterGameUpdate();
+    void StepWhenDone(LumoAsset::Operation& op);  // runs the step once more when `op` completes
+    bool stepping_ = false;                       // the step is bound
     // False, with an error on the console, when a code asset is missing or not raw, or the
     // game assembly does not load.
     bool LoadCode(LumoAsset::AssetsGroupOperation& operation);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 
+#include "assets/AssetsLoop.h"
 #include "core/Game.h"
 #include "core/startup/AOTAssetsSetting.h"
 #include "core/startup/AOTGame.h"
@@ -179,7 +180,14 @@ TEST_F(StartupRoad, AClipPathTheAssetSystemLacksIsDoneAtOnceWithNoClip) {
     EXPECT_EQ(context->GetClip(), nullptr);
 }
 
-TEST_F(StartupRoad, PreparationStartsInTheFrameInWhichInitialisationCompletesAtOnce) {
+// Each stage begins in the frame where the one before ended: from packaged files, the whole road
+// to the game's code runs in the first frame. With the asset loop held, the first frame shows how
+// far the step gets on its own: preparation starts in the frame in which initialisation is done.
+TEST_F(StartupRoad, EachStageStartsInTheFrameInWhichThePreviousOneEnds) {
+    ASSERT_TRUE(Start(kSample));
+    Testing::StepFrame();
+    EXPECT_TRUE(InfoStartsWith("Load metadata "));
+
     for (bool initialisedBefore : {false, true}) {
         SCOPED_TRACE(initialisedBefore);
         Fresh();
@@ -193,15 +201,20 @@ TEST_F(StartupRoad, PreparationStartsInTheFrameInWhichInitialisationCompletesAtO
         ASSERT_TRUE(Start(kSample));
         AOT::AOTGame* game = Bootstrap();
         ASSERT_NE(game, nullptr);
+        ASSERT_NE(LumoAsset::AssetsLoop::existing(), nullptr);
+        Engine::Node* loop = LumoAsset::AssetsLoop::existing()->node();
+        loop->SetActive(false);
         Testing::StepFrame();  // the start-up step's first run
         ASSERT_NE(game->init, nullptr);
         EXPECT_EQ(game->init->isDone(), initialisedBefore);
         EXPECT_EQ(game->prepareOperation != nullptr, initialisedBefore);
 
-        // Stopped part-way, the bootstrap is never called again; its loads finish and go.
+        // Stopped part-way, the bootstrap is never called again, not even by the completions it
+        // waited for; its loads finish and go.
         auto init = game->init;
         auto prepare = game->prepareOperation;
         Engine::Object::Destroy(game->node());
+        loop->SetActive(true);
         ASSERT_TRUE(StepUntil([&] { return init->isDone() && (!prepare || prepare->isDone()); }));
         if (prepare) prepare->Release();
         EXPECT_FALSE(InfoStartsWith("Load metadata "));
