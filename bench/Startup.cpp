@@ -1,7 +1,8 @@
 // Start-up of the sample: the player is run on the packed sample content, headless, and timed
 // from its spawn to the game's first frame (its first frame line on the console), on a first
 // and on a second launch. Reported per run: the engine frames up to that frame, the
-// milliseconds, and the run's peak resident memory.
+// milliseconds, and the run's peak resident memory. Then, in this process, the heap allocations
+// per frame of the running sample once it has settled after the start-up.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -16,6 +17,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "bench/common/AllocationCounter.h"
+#include "engine/core/Host.h"
+#include "engine/core/Time.h"
+#include "player/Player.h"
 
 extern char** environ;
 
@@ -101,5 +107,30 @@ BENCHMARK(BM_StartupFirstLaunch)->UseManualTime()->Iterations(5)->Unit(benchmark
 
 void BM_StartupSecondLaunch(benchmark::State& state) { StartupToFirstGameFrame(state, true); }
 BENCHMARK(BM_StartupSecondLaunch)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAfterStartup(benchmark::State& state) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    const std::filesystem::path persistent = std::filesystem::temp_directory_path() / "corvane-bench-frames";
+    std::filesystem::remove_all(persistent);
+    Player::Options options;
+    options.dataFolder = SAMPLE_PACKAGED_DIR;
+    options.persistentFolder = persistent.string();
+    options.headless = true;
+    Engine::Time::UseManualClock(true);
+    if (!Player::Start(options)) state.SkipWithError("the player did not start");
+    for (int i = 0; i < 600; ++i) {  // the start-up, the game's first frames and its sound
+        Engine::Time::AdvanceClock(1.0 / 60);
+        Engine::Host::Frame();
+    }
+    const int64_t before = Bench::Allocations();
+    for (auto _ : state) {
+        Engine::Time::AdvanceClock(1.0 / 60);
+        Engine::Host::Frame();
+    }
+    state.counters["allocs/frame"] =
+        benchmark::Counter(double(Bench::Allocations() - before), benchmark::Counter::kAvgIterations);
+    std::filesystem::remove_all(persistent);
+}
+BENCHMARK(BM_FrameAfterStartup);
 
 }  // namespace
