@@ -187,6 +187,7 @@ TEST_F(StartupRoad, EachStageStartsInTheFrameInWhichThePreviousOneEnds) {
     ASSERT_TRUE(Start(kSample));
     Testing::StepFrame();
     EXPECT_TRUE(InfoStartsWith("Load metadata "));
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith(kTakeOver); }));  // nothing left in flight
 
     for (bool initialisedBefore : {false, true}) {
         SCOPED_TRACE(initialisedBefore);
