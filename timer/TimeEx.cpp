@@ -122,6 +122,10 @@ void TimeEx::KillTimers(const void* obj) {
     if (TimerScheduler* s = Existing()) s->KillTimers(obj);
 }
 
+void TimeEx::KillTimers(std::span<const void* const> owners) {
+    if (TimerScheduler* s = Existing()) s->KillTimers(owners);
+}
+
 void TimeEx::KillTimers() {
     if (TimerScheduler* s = Existing()) s->KillTimers();
 }

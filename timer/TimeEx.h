@@ -8,6 +8,7 @@
 // operation does nothing. A setter through a stale or none handle does nothing either.
 #pragma once
 
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -48,6 +49,7 @@ public:
 
     // ---- ending by owner: stopped without callbacks
     static void KillTimers(const void* obj);  // none: those without owner
+    static void KillTimers(std::span<const void* const> owners);  // those owned by any of owners
     static void KillTimers();
 
     // ---- chained setters: each returns the handle it was given

@@ -155,6 +155,10 @@ void TimerScheduler::KillTimers(const void* owner) {
     Kill([owner](const TimerContextBase& c) { return c.owner() == owner; });
 }
 
+void TimerScheduler::KillTimers(std::span<const void* const> owners) {
+    Kill([owners](const TimerContextBase& c) { return std::find(owners.begin(), owners.end(), c.owner()) != owners.end(); });
+}
+
 namespace {
 
 // Stops the matching entries of one list, from its last to its first.

@@ -9,6 +9,7 @@
 // a timer ended by another's callback is not updated again that frame and none is skipped.
 #pragma once
 
+#include <span>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -50,6 +51,7 @@ public:
     // Stops without callbacks, groups first, each list from its last entry to its first.
     void KillTimers();
     void KillTimers(const void* owner);   // only those whose owner is `owner` (none: no owner)
+    void KillTimers(std::span<const void* const> owners);  // those owned by any of owners, in one walk
 
     std::size_t timerCount() const { return timers.liveCount(); }
     std::size_t groupCount() const { return groups.liveCount(); }

@@ -111,6 +111,10 @@ void Tween::KillTweens(const void* obj) {
     if (TweenScheduler* s = GetScheduler()) s->KillTweens(obj);
 }
 
+void Tween::KillTweens(std::span<const void* const> owners) {
+    if (TweenScheduler* s = GetScheduler()) s->KillTweens(owners);
+}
+
 void Tween::KillTweens() {
     if (TweenScheduler* s = GetScheduler()) s->KillTweens();
 }

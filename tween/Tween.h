@@ -282,6 +282,7 @@ public:
 
     // ---- cleanup and queries
     static void KillTweens(const void* obj);  // those owned by obj (none: those with no owner)
+    static void KillTweens(std::span<const void* const> owners);  // those owned by any of owners
     static void KillTweens();
     static std::vector<std::type_index> GetSupportTypes();
     static float GetDeltaTime();

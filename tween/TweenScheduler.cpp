@@ -1,5 +1,6 @@
 #include "tween/TweenScheduler.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/Application.h"
@@ -177,6 +178,10 @@ void TweenScheduler::KillTweens() {
 
 void TweenScheduler::KillTweens(const void* owner) {
     Kill([owner](const void* o) { return o == owner; });
+}
+
+void TweenScheduler::KillTweens(std::span<const void* const> owners) {
+    Kill([owners](const void* o) { return std::find(owners.begin(), owners.end(), o) != owners.end(); });
 }
 
 // ---- the "Tween" node

@@ -6,6 +6,7 @@
 // Sections: the record - the scheduler - the "Tween" node.
 #pragma once
 
+#include <span>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -56,6 +57,7 @@ public:
     void CycleContext(TweenContextBase& context);  // unlisted, then back to its pool; nothing for another scheduler's
     void KillTweens();                              // every listed context and group: Stop, then Recycle
     void KillTweens(const void* owner);             // those whose owner is owner (none: those without one)
+    void KillTweens(std::span<const void* const> owners);  // those owned by any of owners, in one walk
 
     std::size_t runCount() const { return contexts_run.liveCount(); }
     std::size_t waitCount() const { return contexts_wait_to_run.liveCount(); }

@@ -9,7 +9,10 @@
 
 namespace Bench {
 inline std::atomic<int64_t> allocations{0};
+inline thread_local int64_t threadAllocations = 0;
 inline int64_t Allocations() { return allocations.load(std::memory_order_relaxed); }
+// Those of the calling thread only, for programs whose helper threads (a loopback server) allocate.
+inline int64_t ThreadAllocations() { return threadAllocations; }
 }  // namespace Bench
 
 // The replaced operators pair malloc with free; GCC sees the inlined free against a builtin new.
@@ -17,6 +20,7 @@ inline int64_t Allocations() { return allocations.load(std::memory_order_relaxed
 
 [[gnu::noinline]] void* operator new(std::size_t size) {
     Bench::allocations.fetch_add(1, std::memory_order_relaxed);
+    ++Bench::threadAllocations;
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
