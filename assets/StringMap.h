@@ -10,18 +10,12 @@
 #include <vector>
 
 #include "assets/FlatIndex.h"
+#include "engine/core/StringMap.h"
 
 namespace LumoAsset {
 
-struct StringHash {
-    using is_transparent = void;
-    // Not noexcept: the standard maps then store each hash code instead of hashing keys again on
-    // every bucket walk.
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-
-template <class V>
-using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
+using Engine::StringHash;
+using Engine::StringMap;
 // Keys that view strings owned elsewhere, which must outlive the map and stay unchanged.
 template <class V>
 using StringViewMap = std::unordered_map<std::string_view, V, StringHash>;

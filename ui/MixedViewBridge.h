@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/core/StringMap.h"
 #include "ui/IViewBridge.h"
 
 namespace Corvane::UI {
@@ -30,15 +30,11 @@ public:
     void Dispose() override;  // each bridge in order
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     // The bridge that accepted path; none, with the error line, when none did.
     IViewBridge* Route(std::string_view path) const;
 
     std::vector<std::shared_ptr<IViewBridge>> _bridges;
-    std::unordered_map<std::string, IViewBridge*, Hash, std::equal_to<>> _nameMap;
+    Engine::StringMap<IViewBridge*> _nameMap;
 };
 
 }  // namespace Corvane::UI

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/core/StringMap.h"
 
 namespace Corvane::UI {
 
@@ -28,11 +29,7 @@ struct PanelCollection {
     const Data* GetData(std::string_view path) const;  // none when the path is not in the map
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> map;  // path -> index in datas
+    Engine::StringMap<size_t> map;  // path -> index in datas
 };
 
 }  // namespace Corvane::UI

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/StringMap.h"
 #include "core/Module.h"
 #include "core/ObjectPool.h"
 #include "engine/core/Ref.h"
@@ -84,12 +85,8 @@ public:
 
     private:
         friend class UIModule;
-        struct Hash {
-            using is_transparent = void;
-            size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-        };
         template <class V>
-        using NameMap = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+        using NameMap = Engine::StringMap<V>;
 
         Engine::RectTransform* CreateLayer(std::string_view name, Engine::Node* canvasNode);
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/StringMap.h"
 #include "ui/IViewBridge.h"
 #include "ui/UIView.h"
 
@@ -42,12 +43,8 @@ public:
     UIView* FindView(std::string_view path) const;  // none for a path without a view
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     template <class V>
-    using PathMap = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+    using PathMap = Engine::StringMap<V>;
 
     // The path's view, held for the length of one call; none without one.
     std::shared_ptr<UIView> ViewOf(std::string_view path) const;
