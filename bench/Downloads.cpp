@@ -1,8 +1,8 @@
 // Loopback downloads, 30 in flight, of 1,000 x 16 KiB, 100 x 1 MiB and 10 x 50 MiB: the asset
 // download system (bodies kept in memory) beside the curl command-line tool fetching the same
 // files from the same in-process server with --parallel --parallel-max 30 into a RAM-backed
-// folder, in the same iteration; curl's own start (one 1-byte file) is measured each time and
-// taken out. Frames are unpaced, or paced at 60 per second. Also: the cost of one frame's web
+// folder, in the same iteration, after one untimed round of both; curl's own start (one 1-byte
+// file) is measured each time and taken out. Frames are unpaced, or paced at 60 per second. Also: the cost of one frame's web
 // pump while 30 requests wait on the server, and of the download system's per-update step with
 // 30 downloads running.
 #include <benchmark/benchmark.h>
@@ -129,6 +129,10 @@ void Downloads(benchmark::State& state) {
     const bool paced = state.range(2) != 0;
     InstallAssetSettings();
     Files();
+    // One untimed round of both sides first: the process's first use of this much memory (and
+    // the server's first connections) is slow for whichever side comes first.
+    RunSystem(count, kib, false);
+    if (!paced && RunCurl(count, kib) < 0) return state.SkipWithError("curl failed");
     double systemMs = 0, curlMs = 0, frames = 0;
     for (auto _ : state) {
         SystemRun run = RunSystem(count, kib, paced);

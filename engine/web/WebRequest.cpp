@@ -1,6 +1,7 @@
 #include "engine/web/WebRequest.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <cctype>
 #include <cstring>
@@ -16,6 +17,22 @@ namespace {
 
 // An announced length above this is not trusted for one up-front allocation.
 constexpr curl_off_t MaxReserve = 256 << 20;
+// Bytes libcurl reads from a connection at a time (its default is 16 KiB): fewer reads and body
+// callbacks for large answers.
+constexpr long ReceiveBuffer = 128 << 10;
+
+// Room for a body of `length` bytes. A large one asks for huge pages, so filling it takes a page
+// fault per 2 MiB instead of per 4 KiB.
+void ReserveBody(std::vector<uint8_t>& body, size_t length) {
+  body.reserve(length);
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t Huge = uintptr_t(2) << 20;
+  if (length < 2 * Huge) return;
+  const auto start = reinterpret_cast<uintptr_t>(body.data());
+  const uintptr_t first = (start + Huge - 1) & ~(Huge - 1), last = (start + length) & ~(Huge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // a hint only
+#endif
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -168,6 +185,7 @@ void WebRequest::Start() {
   curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlError_.data());
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, ReceiveBuffer);
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https,file");
   // A redirect never leaves https for http.
   curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithNoCase(url_, "https://") ? "https" : "http,https");
@@ -222,7 +240,7 @@ size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
   if (r->data_.empty()) {  // one allocation for the whole body when its length is announced
     curl_off_t length = -1;
     curl_easy_getinfo(r->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length > 0 && length <= MaxReserve) r->data_.reserve(static_cast<size_t>(length));
+    if (length > 0 && length <= MaxReserve) ReserveBody(r->data_, static_cast<size_t>(length));
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(data);  // same type: one block copy
   r->data_.insert(r->data_.end(), bytes, bytes + n);
