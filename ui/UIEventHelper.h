@@ -17,7 +17,7 @@
 #include "core/ObjectPool.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Controls.h"
-#include "engine/ui/UIEvent.h"
+#include "engine/core/UIEvent.h"
 
 namespace Corvane::UI {
 

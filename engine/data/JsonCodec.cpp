@@ -226,6 +226,25 @@ Object* ReadReference(const Json& in, const std::type_info& type, ReadContext& c
     return ctx.ResolveAsset(path->get_ref<const std::string&>(), RequireType(type).Name());
 }
 
+const TypeInfo& ReadSubclass(const Json& in, const TypeInfo& base) {
+    if (!in.is_object()) ThrowKind("an object or null", in);
+    auto name = in.find("type");
+    if (name == in.end()) throw JsonError("", "missing \"type\"");
+    if (!name->is_string()) {
+        try {
+            ThrowKind("a string", *name);
+        } catch (const JsonError& e) {
+            throw e.Within("type");
+        }
+    }
+    const std::string& typeName = name->get_ref<const std::string&>();
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (type == nullptr) throw JsonError("", "unknown type " + typeName);
+    if (!type->IsA(base)) throw JsonError("", "type " + typeName + " is not a " + base.Name());
+    if (!type->CanCreateRaw()) throw JsonError("", "type " + typeName + " cannot be created");
+    return *type;
+}
+
 }  // namespace detail
 
 // ---- value types ----

@@ -4,7 +4,11 @@
 // Sections: local ids (WriteContext, ReadContext) - field kinds (JsonTraits) - objects.
 //
 // Field kinds: bool, integers, float, double, std::string, enums (as their integer), Vector2/3/4,
-// Color, Rect, AnimationCurve, std::vector of any kind, registered structs (by value), AssetRef, and Ref<T>.
+// Color, Rect, AnimationCurve, std::vector of any kind, registered structs (by value), AssetRef,
+// Ref<T>, and std::shared_ptr<T> of a registered class with subclasses.
+// A std::shared_ptr<T> is written as {"type": "<registered name>", "data": {...fields...}} of
+// the instance's own registered type, or null; a read makes the named type, which must be T or
+// derive from it, and fills it (a list of them loads each element as its own subclass).
 // A Ref<T> is written as the local id of a node or component of the same file (0 is none); it
 // also reads {"asset": "<path>"}, an asset object that the read context's resolver finds by
 // path and T's registered name (none without a resolver or for a path it does not find).
@@ -21,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -209,6 +214,49 @@ struct JsonTraits<Ref<T>, void> {
         if (obj != nullptr && typed == nullptr && !in.is_object())
             throw JsonError("", "local id " + in.dump() + " is not of the field's type");
         ref = Ref<T>(typed);
+    }
+};
+
+namespace detail {
+// The registered type that {"type": name} names, checked to be base or derived from it.
+const TypeInfo& ReadSubclass(const Json& in, const TypeInfo& base);
+}  // namespace detail
+
+template <class T>
+struct JsonTraits<std::shared_ptr<T>, void> {
+    static_assert(!std::is_base_of_v<Object, T>, "engine objects are referenced through Ref<T>");
+    static_assert(std::has_virtual_destructor_v<T>, "an instance is freed through T");
+
+    static void Write(const std::shared_ptr<T>& value, Json& out, WriteContext& ctx) {
+        if (!value) {
+            out = nullptr;
+            return;
+        }
+        const TypeInfo& type = RequireType(typeid(*value));
+        out = Json::object();
+        out["type"] = type.Name();
+        // The most derived object is the instance of its registered type.
+        out["data"] = WriteObject(dynamic_cast<const void*>(value.get()), type, ctx);
+    }
+    static void Read(const Json& in, std::shared_ptr<T>& value, ReadContext& ctx) {
+        if (in.is_null()) {
+            value.reset();
+            return;
+        }
+        const TypeInfo& base = RequireType(typeid(T));
+        const TypeInfo& type = detail::ReadSubclass(in, base);
+        void* self = type.CreateRaw();
+        std::shared_ptr<T> made(static_cast<T*>(type.ToAncestor(self, base)));
+        if (auto data = in.find("data"); data != in.end()) {
+            try {
+                ReadObject(*data, self, type, ctx);
+            } catch (const JsonError& e) {
+                throw e.Within("data");
+            }
+        } else {
+            ReadObject(Json::object(), self, type, ctx);
+        }
+        value = std::move(made);
     }
 };
 

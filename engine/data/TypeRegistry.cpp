@@ -16,6 +16,7 @@ struct Table {
     std::unordered_map<std::string, std::unique_ptr<TypeInfo>, NameHash, std::equal_to<>> byName;
     std::unordered_map<std::type_index, TypeInfo*> byType;
     std::vector<void (*)()> registrars;
+    uint64_t generation = 0;
 };
 
 // Constructed on first use: registrations run from static initialisers in any order.
@@ -77,6 +78,7 @@ bool TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
         Console::Error("Type already registered: " + info->Name());
         return false;
     }
+    ++t.generation;
     TypeInfo* raw = info.get();
     t.byType.emplace(raw->CppType(), raw);
     t.byName.emplace(raw->Name(), std::move(info));
@@ -87,6 +89,7 @@ bool TypeRegistry::Remove(std::string_view name) {
     Table& t = table();
     auto it = t.byName.find(name);
     if (it == t.byName.end()) return false;
+    ++t.generation;
     t.byType.erase(it->second->CppType());
     t.byName.erase(it);
     return true;
@@ -98,8 +101,11 @@ bool TypeRegistry::AddRegistrar(void (*fn)()) {
     return true;
 }
 
+uint64_t TypeRegistry::Generation() { return table().generation; }
+
 void TypeRegistry::Reset() {
     Table& t = table();
+    ++t.generation;
     t.byType.clear();
     t.byName.clear();
     for (auto fn : t.registrars) fn();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <variant>
@@ -35,8 +36,9 @@ template <class T, class Enable>
 struct JsonTraits;
 
 // ---- methods ----
-// A bindable method takes no argument or one string, int or float.
-enum class ArgKind { None, String, Int, Float };
+// A bindable method takes no argument or one string, int or float, given when it is bound; an
+// event method takes the arguments of the event that raises it.
+enum class ArgKind { None, String, Int, Float, Event };
 using MethodArg = std::variant<std::monostate, std::string, int32_t, float>;
 
 class MethodInfo {
@@ -47,12 +49,25 @@ public:
     // type or arg does not hold the method's argument kind.
     bool Invoke(Object& target, const MethodArg& arg = {}) const;
 
+    // An event method: whether it takes exactly the arguments A..., and the call with them.
+    // False (nothing called) when target is not of the method's type or the arguments differ.
+    template <class... A>
+    bool Takes() const { return arg_ == ArgKind::Event && signature_ == std::type_index(typeid(void(A...))); }
+    template <class... A>
+    bool Call(Object& target, const A&... args) const {
+        if (!Takes<A...>()) return false;
+        const std::tuple<const A&...> packed(args...);
+        return call_(target, &packed);
+    }
+
 private:
     template <class T, class B>
     friend class TypeBuilder;
     std::string name_;
     ArgKind arg_ = ArgKind::None;
     std::function<bool(Object&, const MethodArg&)> invoke_;
+    std::type_index signature_ = std::type_index(typeid(void));
+    std::function<bool(Object&, const void* packed)> call_;  // packed: std::tuple<const A&...>
 };
 
 // ---- type descriptions ----
@@ -82,6 +97,7 @@ public:
     // pointer to the described type; none for other types. The caller owns it and frees it as
     // the type it knows (see ToAncestor).
     void* CreateRaw() const { return factory_ ? factory_() : nullptr; }
+    bool CanCreateRaw() const { return factory_ != nullptr; }
     // self, an instance of this type, viewed as the registered type `ancestor` of its chain;
     // none when ancestor is not in the chain.
     void* ToAncestor(void* self, const TypeInfo& ancestor) const;
@@ -133,6 +149,9 @@ public:
     // already registered; the existing entry stays.
     static bool Add(std::unique_ptr<TypeInfo> info);
     static bool Remove(std::string_view name);
+    // Advanced by every Add, Remove and Reset: what was looked up under another generation may
+    // have gone.
+    static uint64_t Generation();
 
     // Runs fn now and again after every Reset: registrations made at load time, by the
     // program or by a loaded module, survive a reset; the rest are dropped.
@@ -169,6 +188,9 @@ public:
     TypeBuilder& Method(std::string name, void (C::*method)());
     template <class C, class A>
     TypeBuilder& Method(std::string name, void (C::*method)(A));
+    // A method that events raising the arguments A... call: void(A...), each by value or const&.
+    template <class C, class... A>
+    TypeBuilder& EventMethod(std::string name, void (C::*method)(A...));
 
 private:
     std::unique_ptr<TypeInfo> info_;
@@ -286,6 +308,27 @@ TypeBuilder<T, Base>& TypeBuilder<T, Base>::Method(std::string name, void (C::*m
         const Arg* value = std::get_if<Arg>(&arg);
         if (self == nullptr || value == nullptr) return false;
         (self->*method)(*value);
+        return true;
+    };
+    info_->methods_.push_back(std::move(m));
+    return *this;
+}
+
+template <class T, class Base>
+template <class C, class... A>
+TypeBuilder<T, Base>& TypeBuilder<T, Base>::EventMethod(std::string name, void (C::*method)(A...)) {
+    static_assert(std::is_base_of_v<Object, T>, "event methods belong to engine objects");
+    static_assert(std::is_base_of_v<C, T>);
+    using Packed = std::tuple<const std::remove_cvref_t<A>&...>;
+    MethodInfo m;
+    m.name_ = std::move(name);
+    m.arg_ = ArgKind::Event;
+    m.invoke_ = [](Object&, const MethodArg&) { return false; };
+    m.signature_ = std::type_index(typeid(void(std::remove_cvref_t<A>...)));
+    m.call_ = [method](Object& target, const void* packed) {
+        T* self = dynamic_cast<T*>(&target);
+        if (self == nullptr) return false;
+        std::apply([self, method](const auto&... a) { (self->*method)(a...); }, *static_cast<const Packed*>(packed));
         return true;
     };
     info_->methods_.push_back(std::move(m));

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/ui/UIEvent.h"
+#include "engine/core/UIEvent.h"
 
 namespace Engine {
 

@@ -405,5 +405,104 @@ TEST(JsonCodec, MalformedReferencesAreErrorsWithThePathOfTheField) {
     }
 }
 
+
+// ---- lists of objects of registered subclasses ----
+namespace shapes {
+
+struct Step {
+    virtual ~Step() = default;
+    virtual std::string Show() const = 0;
+    std::string label;
+};
+struct Move : Step {
+    Vector2 by;
+    std::string Show() const override { return "move " + label + " " + std::to_string(int(by.x)); }
+};
+struct Wait : Step {
+    float seconds = 1;
+    int loads = 0;
+    void Loaded() { ++loads; }
+    std::string Show() const override { return "wait " + label + " " + std::to_string(seconds) + " " + std::to_string(loads); }
+};
+struct LongWait : Wait {
+    int32_t times = 2;
+    std::string Show() const override { return "long " + Wait::Show() + " x" + std::to_string(times); }
+};
+struct Stranger {
+    virtual ~Stranger() = default;
+};
+struct Plan {
+    std::vector<std::shared_ptr<Step>> steps;
+};
+
+}  // namespace shapes
+
+using shapes::Step;
+
+ENGINE_TYPE(Step, void) { type.Field("label", &Step::label); }
+using shapes::Move;
+ENGINE_TYPE(Move, Step) { type.Field("by", &Move::by); }
+using shapes::Wait;
+ENGINE_TYPE(Wait, Step) { type.Field("seconds", &Wait::seconds).AfterLoad(&Wait::Loaded); }
+using shapes::LongWait;
+ENGINE_TYPE(LongWait, Wait) { type.Field("times", &LongWait::times); }
+using shapes::Stranger;
+ENGINE_TYPE(Stranger, void) {}
+using shapes::Plan;
+ENGINE_TYPE(Plan, void) { type.Field("steps", &Plan::steps); }
+
+std::vector<std::string> Shown(const Plan& plan) {
+    std::vector<std::string> out;
+    for (const auto& s : plan.steps) out.push_back(s ? s->Show() : "none");
+    return out;
+}
+
+TEST(JsonCodec, ListsOfSubclassesLoadEachElementAsItsNamedType) {
+    const char* text = R"({"steps":[{"type":"Move","data":{"label":"a","by":{"x":3,"y":0}}},null,)"
+                       R"({"type":"LongWait","data":{"label":"c","seconds":0.5,"times":4}},{"type":"Wait"}]})";
+    Plan plan;
+    FromJson(ParseJson(text), plan);
+    EXPECT_EQ(Shown(plan), (std::vector<std::string>{"move a 3", "none", "long wait c 0.500000 1 x4", "wait  1.000000 1"}));
+
+    // Written back in the same form: the dynamic type's name, its fields base first.
+    EXPECT_EQ(Dump(ToJson(plan)),
+              R"({"steps":[{"type":"Move","data":{"label":"a","by":{"x":3.0,"y":0.0}}},null,)"
+              R"({"type":"LongWait","data":{"label":"c","seconds":0.5,"times":4}},{"type":"Wait","data":{"label":"","seconds":1.0}}]})");
+}
+
+TEST(JsonCodec, ListsOfSubclassesRefuseWhatTheyCannotMake) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"steps":[{"type":"Move"},{"type":"Jump"}]})", "Plan.steps[1]: unknown type Jump"},
+        {R"({"steps":[{"type":"Stranger"}]})", "Plan.steps[0]: type Stranger is not a Step"},
+        {R"({"steps":[{"type":"Step"}]})", "Plan.steps[0]: type Step cannot be created"},
+        {R"({"steps":[{"data":{}}]})", "Plan.steps[0]: missing \"type\""},
+        {R"({"steps":[{"type":7}]})", "Plan.steps[0].type: expected a string, got number"},
+        {R"({"steps":["Move"]})", "Plan.steps[0]: expected an object or null, got string"},
+        {R"({"steps":[{"type":"Move","data":{"by":{"x":"far"}}}]})", "Plan.steps[0].data.by.x: expected a number, got string"},
+    };
+    for (const Case& c : cases) {
+        Plan plan;
+        plan.steps.push_back(std::make_shared<Move>());
+        try {
+            FromJson(ParseJson(c.json), plan);
+            ADD_FAILURE() << "no error for " << c.json;
+        } catch (const JsonError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.json;
+        }
+        EXPECT_EQ(plan.steps.size(), 1u) << "a failed read keeps the list as it was: " << c.json;
+    }
+
+    struct Unlisted : Step {
+        std::string Show() const override { return ""; }
+    };
+    Plan plan;
+    plan.steps.push_back(std::make_shared<Unlisted>());
+    EXPECT_THROW(ToJson(plan), JsonError);
+}
+
 }  // namespace
 }  // namespace Engine
