@@ -188,9 +188,19 @@ void TweenScheduler::KillTweens(std::span<const void* const> owners) {
 
 namespace {
 Engine::Ref<TweenScheduler_Runtime> ins;
+TweenScheduler_Runtime* dying = nullptr;  // the instance whose destruction is killing its tweens
 }
 
-TweenScheduler_Runtime* TweenScheduler_Runtime::Existing() { return ins.Get(); }
+// While its node is destroyed the instance reads as none, yet its kill recycles through it.
+TweenScheduler_Runtime* TweenScheduler_Runtime::Existing() { return dying ? dying : ins.Get(); }
+
+void TweenScheduler_Runtime::OnDestroy() {
+    struct Mark {
+        explicit Mark(TweenScheduler_Runtime* r) { dying = r; }
+        ~Mark() { dying = nullptr; }
+    } mark(this);
+    scheduler.KillTweens();
+}
 
 TweenScheduler_Runtime* TweenScheduler_Runtime::Instance() {
     if (!Engine::Application::isPlaying()) return nullptr;

@@ -130,7 +130,7 @@ public:
 
 protected:
     void Update() override { scheduler.Update(); }
-    void OnDestroy() override { scheduler.KillTweens(); }
+    void OnDestroy() override;  // kills every listed tween, back to their pools
 };
 
 }  // namespace LumoTween
