@@ -1,6 +1,7 @@
 // The sample game: the hot-update module's own Game. Once instantiated from its template it
 // shows on the console that it runs the frame loop, and uses the framework: a preference (its
-// launch count), a localized text, an asset load (the sound table) and a sound.
+// launch count), a localized text, an asset load (the sound table), a sound, and a panel that a
+// TweenComponent slides and fades in with the module's own actors.
 #include <memory>
 #include <string>
 
@@ -11,7 +12,10 @@
 #include "core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/hotupdate/ModuleEntry.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "localization/Localization.h"
+#include "tween/TweenComponent.h"
 
 namespace Sample {
 
@@ -32,6 +36,16 @@ public:
     std::string soundTable;  // asset path of the sound table
     int32_t clickSound = 0;  // the sound played once the table is loaded
     int32_t shownFrames = 3;  // frames announced on the console
+
+    // ---- the tweened panel: its component's onComplete, authored in the template
+    void OnPanelShown(LumoTween::ITweenContext<> group) {
+        Engine::Node* panel = node()->Find("Panel");
+        auto* rect = panel != nullptr ? panel->GetComponent<Engine::RectTransform>() : nullptr;
+        auto* fade = panel != nullptr ? panel->GetComponent<Engine::CanvasGroup>() : nullptr;
+        if (rect == nullptr || fade == nullptr) return;
+        Log::L("SampleGame: {0} done: the panel is at ({1}, {2}) with alpha {3}", group.id(), rect->anchoredPosition().x,
+               rect->anchoredPosition().y, fade->alpha());
+    }
 
 protected:
     void Init() override {
@@ -84,14 +98,56 @@ private:
     int32_t frame = 0;
 };
 
+// ---- the tweened panel's actors
+using LumoTween::Tween;
+
+// Slides the panel's rect transform from `from` to `to`.
+struct PanelSlideActor : LumoTween::TweenComponentActor<Engine::Vector2, Engine::RectTransform> {
+    Engine::Vector2 from, to;
+    Context OnCreate() override {
+        return Tween::DoGoto<Engine::Vector2, Target>(
+            target, from, to, duration, [](Target t) { return t ? t->anchoredPosition() : Engine::Vector2(); },
+            [](Target t, Engine::Vector2 v) {
+                if (t) t->anchoredPosition(v);
+            },
+            false);
+    }
+};
+
+// Fades the panel's canvas group from `from` to `to`.
+struct PanelFadeActor : LumoTween::TweenComponentActor<float, Engine::CanvasGroup> {
+    float from = 0, to = 1;
+    Context OnCreate() override {
+        return Tween::DoGoto<float, Target>(
+            target, from, to, duration, [](Target t) { return t ? t->alpha() : 0.f; },
+            [](Target t, float a) {
+                if (t) t->alpha(a);
+            },
+            false);
+    }
+};
+
+void RegisterPanelTypes() {
+    Engine::TypeBuilder<PanelSlideActor, LumoTween::TweenComponentContextActor> slide("PanelSlideActor");
+    PanelSlideActor::Describe(slide);
+    slide.Field("from", &PanelSlideActor::from).Field("to", &PanelSlideActor::to);
+    Engine::TypeBuilder<PanelFadeActor, LumoTween::TweenComponentContextActor> fade("PanelFadeActor");
+    PanelFadeActor::Describe(fade);
+    fade.Field("from", &PanelFadeActor::from).Field("to", &PanelFadeActor::to);
+}
+
 void RegisterTypes() {
     Engine::TypeBuilder<LaunchRecord>("LaunchRecord").Field("launches", &LaunchRecord::launches);
     Engine::TypeBuilder<SampleGame, Engine::Component>("SampleGame")
         .Field("soundTable", &SampleGame::soundTable)
         .Field("clickSound", &SampleGame::clickSound)
-        .Field("shownFrames", &SampleGame::shownFrames);
+        .Field("shownFrames", &SampleGame::shownFrames)
+        .EventMethod("OnPanelShown", &SampleGame::OnPanelShown);
 }
 
 }  // namespace Sample
 
-extern "C" void CorvaneModuleMain(Engine::ModuleContext& context) { context.RegisterTypes(&Sample::RegisterTypes); }
+extern "C" void CorvaneModuleMain(Engine::ModuleContext& context) {
+    context.RegisterTypes(&Sample::RegisterTypes);
+    context.RegisterTypes(&Sample::RegisterPanelTypes);
+}

@@ -22,6 +22,8 @@
 #include "assets/AssetsHelper.h"
 #include "assets/ManifestData.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "player/Player.h"
 #include "tests/startup/StartupFixture.h"
 #include "tools/pack/Packer.h"
@@ -117,6 +119,28 @@ TEST_F(StartupRoad, RunsFromTheStartSceneIntoTheSampleGame) {
     EXPECT_EQ(list[0]["Value"], R"({"language":"zh-cn"})");
     EXPECT_EQ(list[1]["Key"], "AudioPrefAsset");
     EXPECT_EQ(list[1]["Value"], R"({"pairs":{"list":[{"Key":1,"Value":0.8}]},"MainVolume":1.0})");
+}
+
+// The game's panel: a TweenComponent of its template slides and fades it in with the module's
+// own actors, and tells the game through an authored listener.
+TEST_F(StartupRoad, TheSampleGamesPanelIsTweenedInByItsComponent) {
+    ASSERT_TRUE(Start(kSample));
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: 欢迎"); }));
+    std::vector<Engine::Node*> children = LauncherChildren();
+    ASSERT_EQ(children.size(), 1u);
+    Engine::Node* panel = children[0]->Find("Panel");
+    ASSERT_NE(panel, nullptr);
+    auto* rect = panel->GetComponent<Engine::RectTransform>();
+    auto* fade = panel->GetComponent<Engine::CanvasGroup>();
+    Testing::StepFrames(8);
+    EXPECT_GT(rect->anchoredPosition().y, -400.f);
+    EXPECT_LT(rect->anchoredPosition().y, 0.f);
+    EXPECT_GT(fade->alpha(), 0.f);
+    EXPECT_LT(fade->alpha(), 1.f);
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: panel-in done"); }));
+    const std::vector<std::string> info = Info();
+    EXPECT_NE(std::find(info.begin(), info.end(), "SampleGame: panel-in done: the panel is at (0, 0) with alpha 1"), info.end())
+        << ::testing::PrintToString(info);
 }
 
 TEST_F(StartupRoad, DamagedLanguageAndVolumeEntriesOfRecord15AreReportedAndTheirDefaultsApply) {
