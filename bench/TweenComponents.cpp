@@ -1,6 +1,6 @@
 // Tween components: 1,000 TweenComponents loaded from one template, each a sequence of three
-// actors tweening its node's dial (0.032 s each, authored onTick and onComplete listeners on a
-// counter), replayed: Play on every component, then engine frames of 16 ms until all have
+// actors tweening its node's dial (0.032 s each, eased, or two of them on an animation curve;
+// authored onTick and onComplete listeners on a counter), replayed: Play on every component, then engine frames of 16 ms until all have
 // completed. Reports µs per component replay and allocations per replay after a warm-up, beside
 // the same groups built by hand through the facade and replayed with Tween::ReStart.
 #include <benchmark/benchmark.h>
@@ -68,11 +68,12 @@ constexpr int kComponents = 1000;
 constexpr float kDelta = 0.016f;
 constexpr float kDuration = 0.032f;
 
+// {0}: the actors' curveType, 0 (an ease) or 1 (an animation curve).
 const char* kPanel = R"({"id": 1, "name": "Panel", "components": [{"id": 2, "type": "Dial"}, {"id": 3, "type": "Counter"},
   {"id": 4, "type": "TweenComponent", "data": {"actors": [
-    {"type": "DialActor", "data": {"duration": 0.032, "to": 1}},
-    {"type": "DialActor", "data": {"duration": 0.032, "to": 2}},
-    {"type": "DialActor", "data": {"duration": 0.032, "to": 0}}],
+    {"type": "DialActor", "data": {"duration": 0.032, "to": 1, "curveType": {0}, "curve": {"keys": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]}}},
+    {"type": "DialActor", "data": {"duration": 0.032, "to": 2, "ease": 8}},
+    {"type": "DialActor", "data": {"duration": 0.032, "to": 0, "curveType": {0}, "curve": {"keys": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]}}}],
    "onTick": {"calls": [{"target": 3, "method": "Tick"}]},
    "onComplete": {"calls": [{"target": 3, "method": "Complete"}]}}}]})";
 
@@ -95,7 +96,9 @@ void Report(benchmark::State& state, int64_t replays, int64_t allocs, int64_t pa
 
 void TweenComponents(benchmark::State& state) {
     Clean();
-    auto panel = Engine::Template::Parse(kPanel);
+    std::string text = kPanel;
+    for (std::size_t at; (at = text.find("{0}")) != std::string::npos;) text.replace(at, 3, std::to_string(state.range(0)));
+    auto panel = Engine::Template::Parse(text);
     std::vector<TweenComponent*> components;
     std::vector<Counter*> counters;
     for (int i = 0; i < kComponents; ++i) {
@@ -130,7 +133,7 @@ void TweenComponents(benchmark::State& state) {
     if (completes != (3 + int(state.iterations())) * kComponents) state.SkipWithError("a replay did not complete");
     Engine::Host::Reset();
 }
-BENCHMARK(TweenComponents)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(TweenComponents)->ArgName("curves")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The same three-tween sequences built by hand, replayed through the facade.
 void HandBuiltSequences(benchmark::State& state) {

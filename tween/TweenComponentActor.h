@@ -83,6 +83,23 @@ public:
     float delay = 0;
     float sourceDelta = 0;
     bool snap = false;
+
+protected:
+    // An evaluator over curve, shared by the tweens of successive passes and made again only
+    // when curve changed, so a replay allocates none.
+    const Evaluator& CurveEvaluator() {
+        if (!curveEvaluated_ || !(evaluatedCurve_ == curve)) {
+            evaluatedCurve_ = curve;
+            curveEvaluator_ = Evaluator(AnimationCurveEvaluator(curve));
+            curveEvaluated_ = true;
+        }
+        return curveEvaluator_;
+    }
+
+private:
+    Engine::AnimationCurve evaluatedCurve_;
+    Evaluator curveEvaluator_;
+    bool curveEvaluated_ = false;
 };
 
 // A concrete actor derives from TweenComponentActor<T, TTarget>, makes its value tween of the
@@ -118,7 +135,7 @@ protected:
         Tween::SetSourceDelta(c, sourceDelta);
         Tween::SetId(c, id);
         if (curveType == CurveType::AnimationCurve)
-            Tween::SetAnimationCurve(c, curve);
+            Tween::SetEvaluator(c, CurveEvaluator());
         else
             Tween::SetEase(c, ease);
         return c;

@@ -231,6 +231,22 @@ TEST_F(TweenComponentTest, ActorSettingsOverrideWhatTheActorMade) {
     EXPECT_GT(node->GetComponent<Recorder>()->ticks, 3);
 }
 
+TEST_F(TweenComponentTest, CurveActorsFollowTheirCurveAsItIsThen) {
+    TweenComponent* tc = Load("", R"({"type": "MoveActor", "data": {"label": "A", "duration": 0.05, "curveType": 1,
+        "curve": {"keys": [{"time": 0, "value": 0.5}]}}})");
+    tc->Play();
+    RunUntil("complete");
+    EXPECT_EQ(node->GetComponent<Dial>()->value, 0.5f);
+
+    tc->FindActor<MoveActor>()->curve = Engine::AnimationCurve({Engine::Keyframe(0, 0.25f)});
+    Log().clear();
+    tc->Play();
+    Testing::StepFrames(2);
+    EXPECT_EQ(node->GetComponent<Dial>()->value, 0.25f);
+    RunUntil("complete");
+    EXPECT_EQ(node->GetComponent<Dial>()->value, 0.25f);
+}
+
 TEST_F(TweenComponentTest, PlayOnAwakePlaysAsSoonAsTheComponentComesAlive) {
     for (bool onAwake : {true, false}) {
         SCOPED_TRACE(onAwake);

@@ -84,6 +84,19 @@ TEST_F(SerializableEventTest, AuthoredListenersCallTheirTargetsThenCodeListeners
     EXPECT_EQ(Heard(), (std::vector<std::string>{"A2 copied 4", "B copied 4"}));
 }
 
+TEST_F(SerializableEventTest, AMethodLookedUpBeforeTheRegistryChangedIsLookedUpAgain) {
+    Node* stage = Template::Parse(kStage)->Instantiate();
+    auto& said = stage->GetComponent<Announcer>()->said;
+    said.Invoke("one", 1);
+    // Their type gone (B's through its base), the ears hear nothing, the method's entry gone with
+    // it; registered again, they hear.
+    ASSERT_TRUE(TypeRegistry::Remove("Ear"));
+    said.Invoke("two", 2);
+    TypeRegistry::Reset();
+    said.Invoke("three", 3);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"A one 1", "B one 1", "A three 3", "B three 3"}));
+}
+
 TEST_F(SerializableEventTest, ListenersTheTargetCannotTakeAreErrors) {
     struct Case {
         const char* calls;
