@@ -415,6 +415,23 @@ TEST_F(TweenComponentTest, AGroupRecycledByKillTweensCountsAsNone) {
     EXPECT_TRUE(tc->hasValue());
 }
 
+TEST_F(TweenComponentTest, AGroupPlayedBeforeTheComponentCameAliveIsLetGoSilently) {
+    TweenComponent* tc = Load("", Move("A", 0.05f));
+    node->SetActive(false);
+    Engine::Node* sleeping = Engine::Template::Instantiate(*node);  // inactive: not awake yet
+    Engine::Object::Destroy(node);
+    Testing::StepFrame();
+    tc = sleeping->GetComponent<TweenComponent>();
+    tc->Play();
+    Testing::StepFrames(2);
+    EXPECT_EQ(Log(), (Lines{"begin", "create A"}));
+    sleeping->SetActive(true);  // comes alive: the group is forgotten, nothing raised, nothing left listed
+    EXPECT_FALSE(tc->hasValue());
+    EXPECT_EQ(Groups(), 0u);
+    Testing::StepFrames(10);
+    EXPECT_EQ(Log(), (Lines{"begin", "create A"}));
+}
+
 TEST_F(TweenComponentTest, EnableDisableCyclesLeaveNoGroupListed) {
     TweenComponent* tc = Load("", Move("A", 0.05f));
     for (int i = 0; i < 10; ++i) {
