@@ -1,5 +1,7 @@
 #include "engine/ui/PixelImage.h"
 
+#include <cmath>
+
 namespace Engine {
 
 void PixelImage::Resize(int w, int h, Color32 fill) {
@@ -27,6 +29,18 @@ void PixelImage::Set(int x, int y, Color32 c) {
     p[1] = c.g;
     p[2] = c.b;
     p[3] = c.a;
+}
+
+void PixelImage::Blend(int x, int y, Color32 c, float alpha) {
+    if (!Contains(x, y)) return;
+    const Color32 under = At(x, y);
+    const float sa = float(c.a) / 255 * alpha, da = float(under.a) / 255;
+    const float out = sa + da * (1 - sa);
+    if (out <= 0) return;
+    auto mix = [&](uint8_t s, uint8_t d) {
+        return uint8_t(std::lround((float(s) * sa + float(d) * da * (1 - sa)) / out));
+    };
+    Set(x, y, {mix(c.r, under.r), mix(c.g, under.g), mix(c.b, under.b), uint8_t(std::lround(out * 255))});
 }
 
 }  // namespace Engine

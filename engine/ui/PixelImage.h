@@ -19,6 +19,8 @@ struct PixelImage {
     // Screen coordinates; outside the image: a zero colour.
     Color32 At(int x, int y) const;
     void Set(int x, int y, Color32 c);
+    // c at c's alpha times alpha over the pixel; outside the image: nothing.
+    void Blend(int x, int y, Color32 c, float alpha);
 };
 
 }  // namespace Engine

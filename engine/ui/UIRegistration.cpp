@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Raycaster.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace Engine {
 
@@ -16,6 +17,7 @@ ENGINE_TYPE(CanvasScaler, Component) { CanvasScaler::Describe(type); }
 ENGINE_TYPE(CanvasGroup, Component) { CanvasGroup::Describe(type); }
 ENGINE_TYPE(Graphic, Component) { Graphic::Describe(type); }
 ENGINE_TYPE(Image, Graphic) { Image::Describe(type); }
+ENGINE_TYPE(Text, Graphic) { Text::Describe(type); }
 ENGINE_TYPE(Selectable, Component) { Selectable::Describe(type); }
 ENGINE_TYPE(Button, Selectable) {}
 ENGINE_TYPE(Toggle, Selectable) { Toggle::Describe(type); }

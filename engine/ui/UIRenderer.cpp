@@ -6,24 +6,15 @@
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/FontFaces.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
 
 namespace Engine {
 namespace {
 float Edge(Vector2 a, Vector2 b, Vector2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
-
-void Blend(PixelImage& image, int x, int y, Color32 c, float alpha) {
-    const Color32 under = image.At(x, y);
-    const float sa = float(c.a) / 255 * alpha, da = float(under.a) / 255;
-    const float out = sa + da * (1 - sa);
-    if (out <= 0) return;
-    auto mix = [&](uint8_t s, uint8_t d) {
-        return uint8_t(std::lround((float(s) * sa + float(d) * da * (1 - sa)) / out));
-    };
-    image.Set(x, y, {mix(c.r, under.r), mix(c.g, under.g), mix(c.b, under.b), uint8_t(std::lround(out * 255))});
-}
 
 // Pixels whose centre lies inside the triangle or on its edges, either winding.
 void FillTriangle(PixelImage& image, Vector2 a, Vector2 b, Vector2 c, Color32 color, float alpha) {
@@ -37,10 +28,29 @@ void FillTriangle(PixelImage& image, Vector2 a, Vector2 b, Vector2 c, Color32 co
         for (int x = x0; x <= x1; ++x) {
             const Vector2 p{float(x) + 0.5f, float(y) + 0.5f};
             const float w0 = Edge(b, c, p) * area, w1 = Edge(c, a, p) * area, w2 = Edge(a, b, p) * area;
-            if (w0 >= 0 && w1 >= 0 && w2 >= 0) Blend(image, x, y, color, alpha);
+            if (w0 >= 0 && w1 >= 0 && w2 >= 0) image.Blend(x, y, color, alpha);
         }
 }
+
+// The next code point of UTF-8 text at i; a malformed sequence gives U+FFFD for its first byte.
+char32_t NextCodePoint(const std::string& s, size_t& i) {
+    const uint8_t lead = uint8_t(s[i++]);
+    if (lead < 0x80) return lead;
+    const size_t extra = (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 0;
+    if (extra == 0 || i + extra > s.size()) return U'\uFFFD';
+    char32_t cp = lead & (0x3F >> extra);
+    for (size_t k = 0; k < extra; ++k) {
+        const uint8_t b = uint8_t(s[i + k]);
+        if ((b & 0xC0) != 0x80) return U'\uFFFD';
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += extra;
+    return cp;
+}
 }  // namespace
+
+UIRenderer::UIRenderer() = default;
+UIRenderer::~UIRenderer() = default;
 
 void UIRenderer::Render(const Canvas& canvas, PixelImage& image, Color32 background) {
     image.Resize(Screen::width(), Screen::height(), background);
@@ -51,7 +61,10 @@ void UIRenderer::DrawNode(const Node& node, PixelImage& image) {
     if (!node.activeInHierarchy()) return;
     Graphic* graphic = node.GetComponent<Graphic>();
     const RectTransform* t = graphic != nullptr ? graphic->rectTransform() : nullptr;
-    if (t != nullptr && graphic->isActiveAndEnabled()) {
+    const Text* text = dynamic_cast<const Text*>(graphic);
+    if (t != nullptr && text != nullptr && graphic->isActiveAndEnabled()) {
+        DrawText(*text, *t, CanvasGroup::GroupAlpha(&node), image);
+    } else if (t != nullptr && graphic->isActiveAndEnabled()) {
         graphic->PopulateMesh(mesh_);
         const float alpha = CanvasGroup::GroupAlpha(&node);
         const std::vector<UIVertex>& v = mesh_.vertices();
@@ -65,6 +78,41 @@ void UIRenderer::DrawNode(const Node& node, PixelImage& image) {
         }
     }
     for (const Node* child : node.children()) DrawNode(*child, image);
+}
+
+void UIRenderer::DrawText(const Text& text, const RectTransform& t, float alpha, PixelImage& image) {
+    if (text.text().empty()) return;
+    const Vector2 origin = t.LocalPointToScreenPoint({0, 0});
+    const Vector2 unit = t.LocalPointToScreenPoint({1, 0});
+    const float scale = std::hypot(unit.x - origin.x, unit.y - origin.y);
+    const float size = float(text.fontSize()) * scale;
+    if (!(size >= 1)) return;
+    if (!fonts_) fonts_ = std::make_unique<FontFaces>();
+    const int face = fonts_->FaceOf(*text.font());
+    const int pixels = int(std::lround(std::min(size, float(FontFaces::kMaxPixelSize))));
+    const FontFaces::LineMetrics metrics = fonts_->Metrics(face, pixels);
+    if (metrics.lineHeight <= 0) return;
+    const Rect r = t.rect();
+    const Vector2 corner = t.LocalPointToScreenPoint({r.xMin(), r.yMax()});
+    const Color32 color = Color32::From(text.color());
+    float penX = corner.x, baseline = corner.y - metrics.ascender;
+    for (size_t i = 0; i < text.text().size();) {
+        const char32_t cp = NextCodePoint(text.text(), i);
+        if (cp == U'\n') {
+            penX = corner.x;
+            baseline -= metrics.lineHeight;
+            continue;
+        }
+        const FontFaces::Glyph* glyph = fonts_->GlyphOf(face, pixels, cp);
+        if (glyph == nullptr) continue;
+        const int x0 = int(std::floor(penX)) + glyph->left;
+        const int yTop = int(std::floor(baseline)) + glyph->top - 1;
+        for (int row = 0; row < glyph->rows; ++row)
+            for (int col = 0; col < glyph->width; ++col)
+                if (const uint8_t c = glyph->coverage[size_t(row) * size_t(glyph->width) + size_t(col)])
+                    image.Blend(x0 + col, yTop - row, color, alpha * float(c) / 255);
+        penX += glyph->advance;
+    }
 }
 
 }  // namespace Engine

@@ -2,7 +2,11 @@
 // its mesh, in draw order (depth first, children after their parent, siblings in order), and
 // each triangle is filled with its first vertex's colour, its alpha times the graphic's groups'
 // alpha, blended over what lies under it. No textures: a sprite shows as its mesh's shape.
+// A text draws its glyphs instead (FontFaces.h): each glyph's coverage in the text's colour,
+// laid out upright from the rect's upper-left corner at the font size times the canvas scale.
 #pragma once
+
+#include <memory>
 
 #include "engine/ui/PixelImage.h"
 #include "engine/ui/VertexHelper.h"
@@ -10,16 +14,24 @@
 namespace Engine {
 
 class Canvas;
+class FontFaces;
 class Node;
+class RectTransform;
+class Text;
 
 class UIRenderer {
 public:
+    UIRenderer();
+    ~UIRenderer();
+
     // An image of the screen's size, first filled with background.
     void Render(const Canvas& canvas, PixelImage& image, Color32 background = {});
 
 private:
     void DrawNode(const Node& node, PixelImage& image);
-    VertexHelper mesh_;  // kept across graphics and renders
+    void DrawText(const Text& text, const RectTransform& t, float alpha, PixelImage& image);
+    VertexHelper mesh_;                 // kept across graphics and renders
+    std::unique_ptr<FontFaces> fonts_;  // opened at the first text
 };
 
 }  // namespace Engine
