@@ -8,6 +8,7 @@
 
 #include "engine/bundle/AssetObjects.h"
 #include "engine/core/Ref.h"
+#include "engine/data/JsonCodec.h"
 #include "engine/data/Template.h"
 #include "engine/math/Color.h"
 #include "localization/ActorAsset.h"
@@ -28,3 +29,39 @@ class MaterialActorAsset : public ActorAsset<Engine::Ref<Engine::Material>> {};
 class SpriteActorAsset : public ActorAsset<Engine::Ref<Engine::Sprite>> {};
 
 }  // namespace LumoLocalization
+
+// An actor's table field names its table by the registered table type of its value type.
+namespace Engine {
+template <>
+struct RefAssetType<LumoLocalization::ActorAsset<std::string>> {
+    using type = LumoLocalization::LocalizationData;
+};
+template <>
+struct RefAssetType<LumoLocalization::ActorAsset<Color>> {
+    using type = LumoLocalization::ColorActorAsset;
+};
+template <>
+struct RefAssetType<LumoLocalization::ActorAsset<float>> {
+    using type = LumoLocalization::FloatActorAsset;
+};
+template <>
+struct RefAssetType<LumoLocalization::ActorAsset<int32_t>> {
+    using type = LumoLocalization::IntActorAsset;
+};
+template <>
+struct RefAssetType<LumoLocalization::ActorAsset<Ref<Font>>> {
+    using type = LumoLocalization::FontActorAsset;
+};
+template <>
+struct RefAssetType<LumoLocalization::ActorAsset<Ref<Template>>> {
+    using type = LumoLocalization::NodeActorAsset;
+};
+template <>
+struct RefAssetType<LumoLocalization::ActorAsset<Ref<Material>>> {
+    using type = LumoLocalization::MaterialActorAsset;
+};
+template <>
+struct RefAssetType<LumoLocalization::ActorAsset<Ref<Sprite>>> {
+    using type = LumoLocalization::SpriteActorAsset;
+};
+}  // namespace Engine

@@ -53,6 +53,13 @@ public:
         if (!found.empty()) SetKey(found);
     }
 
+    // Registers the stored fields of a concrete text actor type D.
+    template <class D>
+    static void Describe(Engine::TypeBuilder<D, void>& type) {
+        LocalizationActor<T>::Describe(type);
+        type.Field("_key", &TextValueActor_Base::_key).Field("formatArgs", &TextValueActor_Base::formatArgs);
+    }
+
 protected:
     void Execute(const std::string& /*language*/, T& component) override {
         std::exception_ptr err;

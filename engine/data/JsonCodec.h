@@ -204,11 +204,18 @@ struct JsonTraits<std::vector<T, A>, void> {
     }
 };
 
+// The registered type whose name a Ref<T> field's {"asset": path} asks the resolver for: T,
+// unless specialised for an unregistered base (the registered kind that stands for it).
+template <class T>
+struct RefAssetType {
+    using type = T;
+};
+
 template <class T>
 struct JsonTraits<Ref<T>, void> {
     static void Write(const Ref<T>& ref, Json& out, WriteContext& ctx) { out = ctx.IdOf(ref.Get()); }
     static void Read(const Json& in, Ref<T>& ref, ReadContext& ctx) {
-        Object* obj = detail::ReadReference(in, typeid(T), ctx);
+        Object* obj = detail::ReadReference(in, typeid(typename RefAssetType<T>::type), ctx);
         T* typed = dynamic_cast<T*>(obj);
         // An asset of another type is no asset of this one; an object of the file must fit.
         if (obj != nullptr && typed == nullptr && !in.is_object())
