@@ -1,7 +1,7 @@
 // Localization: a text lookup in the global table with and without format arguments, and a
 // language switch that notifies 10,000 registered components. Reports heap allocations per
 // operation (the lookups return a new text; the switch allocates nothing); and the same switch
-// over 10,000 localized images re-applying their colours.
+// over 10,000 localized images re-applying their colours, and over 10,000 localized texts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "engine/core/Node.h"
 #include "localization/Localization.h"
 #include "localization/LocalizationGraphic.h"
+#include "localization/LocalizationText.h"
 
 namespace {
 
@@ -119,5 +120,30 @@ void BM_GraphicColorSwitch10000(benchmark::State& state) {
     Engine::Host::Reset();
 }
 BENCHMARK(BM_GraphicColorSwitch10000)->Unit(benchmark::kMillisecond);
+
+// 10,000 localized texts, each showing one of the table's 1,000 keys formatted with an argument:
+// each switch looks up, formats and sets every text. The formatted text is a new string; setting
+// it reuses the text's capacity.
+void BM_TextSwitch10000(benchmark::State& state) {
+    TextTable text;
+    Engine::Host::Reset();
+    constexpr int kTexts = 10000;
+    for (int i = 0; i < kTexts; ++i) {
+        auto* lt = Engine::Node::Create("Label")->AddComponent<LocalizationText>();
+        lt->text.formatArgs = {std::to_string(i % 100)};
+        lt->text.SetKey("ui.menu.label." + std::to_string(i % 1000));
+    }
+    const std::string languages[] = {"fr", "en"};
+    Localization::SetLocalizationType(languages[0]);  // warm-up
+    const int64_t before = Bench::Allocations();
+    int64_t ops = 0;
+    for (auto _ : state) {
+        Localization::SetLocalizationType(languages[++ops % 2]);
+    }
+    state.counters["allocs/text"] = double(Bench::Allocations() - before) / double(ops ? ops : 1) / kTexts;
+    state.SetItemsProcessed(ops * kTexts);
+    Engine::Host::Reset();
+}
+BENCHMARK(BM_TextSwitch10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

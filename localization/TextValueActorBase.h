@@ -34,9 +34,9 @@ public:
     // The text of the key in the current language; none with err set on a format error.
     std::string GetTargetText(T& component, std::exception_ptr& err) const {
         err = nullptr;
-        std::vector<FormatArg> args(formatArgs.begin(), formatArgs.end());
+        args_.assign(formatArgs.begin(), formatArgs.end());
         try {
-            return component.GetLocalization(_key, args);
+            return component.GetLocalization(_key, args_);
         } catch (const Engine::FormatError&) {
             err = std::current_exception();
             return {};
@@ -71,6 +71,9 @@ protected:
     virtual void SetComponentText(const std::string& value) = 0;
 
     std::string _key;
+
+private:
+    mutable std::vector<FormatArg> args_;  // views of formatArgs for one lookup; capacity kept across runs
 };
 
 }  // namespace LumoLocalization
