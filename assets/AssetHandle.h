@@ -28,7 +28,7 @@ public:
     const AssetData& data() const { return *_loadArgs.data; }
     AssetType assetType() const { return _loadArgs.data->type; }
     const std::string& path() const { return _loadArgs.data->path; }
-    const std::string& bundleName() const { return _loadArgs.data->bundleName; }
+    const std::string& bundleName() const { return _loadArgs.data->bundleName(); }
 
 protected:
     // The objects go when their bundle unloads. A handle released before it loaded completes

@@ -14,7 +14,7 @@ std::shared_ptr<AssetHandle> AssetMap::LoadAsset(std::shared_ptr<AssetData> data
 }
 
 std::shared_ptr<AssetHandle> AssetMap::CreateNew(AssetLoadArgs& args) {
-    std::shared_ptr<Bundle> bundle = AssetsInternal::bundles().LoadBundle(args.data->bundleName, args.async);
+    std::shared_ptr<Bundle> bundle = AssetsInternal::bundles().LoadBundle(args.data->bundleName(), args.async);
     switch (args.data->type) {
         case AssetType::Scene: return std::make_shared<SceneAsset>(args, std::move(bundle));
         case AssetType::Raw: return std::make_shared<RawAsset>(args, std::move(bundle));

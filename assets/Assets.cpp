@@ -149,20 +149,20 @@ std::string Assets::GetUniqueAssetPath(const Fit& fit) {
 std::string Assets::GetRawAssetLocalPath(std::string_view assetPath) {
     std::shared_ptr<AssetData> data = GetAssetData(assetPath);
     if (data == nullptr) return {};
-    return AssetsInternal::GetBundleLocalPath(data->bundleName).value_or(std::string());
+    return AssetsInternal::GetBundleLocalPath(data->bundleName()).value_or(std::string());
 }
 
 std::string Assets::GetRawAssetRemoteUrl(std::string_view assetPath) {
     std::shared_ptr<AssetData> data = GetAssetData(assetPath);
     if (data == nullptr) return {};
-    return AssetsInternal::GetUrlFromBundleName(AssetsInternal::GetVersion(), data->bundleName);
+    return AssetsInternal::GetUrlFromBundleName(AssetsInternal::GetVersion(), data->bundleName());
 }
 
 std::string Assets::GetRawAssetUrlOrPath(std::string_view assetPath) {
     if (!AssetsInternal::isNormalMode()) return std::string(assetPath);
     std::shared_ptr<AssetData> data = GetAssetData(assetPath);
     if (data == nullptr) return {};
-    if (Bundle::GetLoadType(data->bundleName) == Bundle::BundleLoadType::FromFile)
+    if (Bundle::GetLoadType(data->bundleName()) == Bundle::BundleLoadType::FromFile)
         return GetRawAssetLocalPath(assetPath);
     return GetRawAssetRemoteUrl(assetPath);
 }

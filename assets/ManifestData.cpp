@@ -205,7 +205,7 @@ void ManifestData::ReadData(BufferReader& reader) {
     for (StoredAsset& s : stored) {
         const BundlePtr& bundle = bundles[size_t(s.bundle)];
         auto a = std::make_shared<AssetData>();
-        a->bundleName = bundle->bundleName;
+        a->bundle = bundle;
         a->guid = std::move(s.guid);
         a->type = AssetType(s.type);
         path.clear();
@@ -242,7 +242,7 @@ void ManifestData::WriteData(BufferWriter& writer) {
         names.push_back(bundles[i]->bundleName);
         for (const std::string& d : bundles[i]->dependence) dependence[i].push_back(positionOf(d, bundles[i]->bundleName));
     }
-    for (const AssetPtr& a : assets) positionOf(a->bundleName, a->path);
+    for (const AssetPtr& a : assets) positionOf(a->bundleName(), a->path);
     CheckNoCycle(names, dependence);
     const std::vector<TagData> tags = GetTags(assets);
     if (tags.size() > size_t(BufferWriter::MaxCount) || assets.size() > size_t(BufferWriter::MaxCount) ||
@@ -271,7 +271,7 @@ void ManifestData::WriteData(BufferWriter& writer) {
         for (size_t dot; (dot = rest.find('.')) != std::string_view::npos; rest.remove_prefix(dot + 1))
             dots.push_back(ser.GetSegIndex(rest.substr(0, dot)));
         dots.push_back(ser.GetSegIndex(rest));
-        writer.WriteInt32(bundleIndex.find(a->bundleName)->second);
+        writer.WriteInt32(bundleIndex.find(a->bundleName())->second);
         writer.WriteUInt16(uint16_t(a->type));
         writer.WriteInt32Array(dirs);
         writer.WriteInt32Array(dots);
@@ -341,7 +341,7 @@ void ManifestData::Merge(ManifestData& src, ManifestData& dest, std::span<const 
             continue;
         }
         AssetPtr& present = dest.assets[at];
-        if (prefers(a->bundleName) && !prefers(present->bundleName)) present = a;
+        if (prefers(a->bundleName()) && !prefers(present->bundleName())) present = a;
     }
 }
 
@@ -463,7 +463,7 @@ void ManifestData::Prepare(bool fuzzySearch, FileNameSearchType fileNameSearchTy
             }
         }
 
-        const uint32_t bundle = bundleIndex_.Find(a.bundleName);
+        const uint32_t bundle = bundleIndex_.Find(a.bundleName());
         if (bundle != FlatIndex::npos) bundles[bundle]->AddAsset(a.path, k.pathHash);
         if (unique || pathIndex_.Find(a.path, k.pathHash) == i) allPaths_.push_back(a.path);
         const uint32_t next = uint32_t(names_.size());

@@ -46,20 +46,6 @@ enum class CompressType : uint8_t { LZMA = 0, LZ4 = 1, Uncompressed = 2 };
 // The key of the by-name lookup: the file name with or without its extension.
 enum class FileNameSearchType : int32_t { FileName = 0, FileNameWithoutExtension = 1 };
 
-struct AssetData {
-    std::string path;  // forward slashes; the asset's key everywhere
-    AssetType type = AssetType::None;
-    std::string guid;
-    std::vector<std::string> tags;  // empty: no tag; never holds a tag twice
-    std::string bundleName;
-
-    void AddTag(std::string_view tag) {
-        for (const std::string& t : tags)
-            if (t == tag) return;
-        tags.emplace_back(tag);
-    }
-};
-
 struct BundleData {
     std::string bundleName;  // also its file name locally and on the server
     bool raw = false;        // a raw file, not a platform bundle
@@ -83,6 +69,26 @@ struct BundleData {
                         std::vector<std::shared_ptr<BundleData>>& change,
                         std::vector<std::shared_ptr<BundleData>>& delete_,
                         std::vector<std::shared_ptr<BundleData>>& add);
+};
+
+struct AssetData {
+    std::string path;  // forward slashes; the asset's key everywhere
+    AssetType type = AssetType::None;
+    std::string guid;
+    std::vector<std::string> tags;  // empty: no tag; never holds a tag twice
+    // The record of the bundle that holds it, shared so that it stays valid for as long as the
+    // asset does, whichever manifest replaced the one that read it.
+    std::shared_ptr<const BundleData> bundle;
+
+    const std::string& bundleName() const {  // the bundle's name; empty without a bundle
+        static const std::string none;
+        return bundle ? bundle->bundleName : none;
+    }
+    void AddTag(std::string_view tag) {
+        for (const std::string& t : tags)
+            if (t == tag) return;
+        tags.emplace_back(tag);
+    }
 };
 
 struct TagData {

@@ -192,7 +192,7 @@ struct LargeLayout {
                           std::to_string(i) + ".prefab";
                 a->guid = "guid-" + std::to_string(p) + "-" + std::to_string(i);
                 a->type = AssetType::Node;
-                a->bundleName = m.bundles[size_t(i % 500)]->bundleName;
+                a->bundle = m.bundles[size_t(i % 500)];
                 m.assets.push_back(a);
             }
             PackageData pkg;

@@ -51,7 +51,7 @@ struct Fixture {
                 a->path = PathOf(i);
                 a->guid = "4f1c2a9e7b3d4c5e8f6a" + std::to_string(1000000000 + i);  // 30 characters
                 a->type = AssetType::Node;
-                a->bundleName = m.bundles[size_t((i - first) / kPerBundle)]->bundleName;
+                a->bundle = m.bundles[size_t((i - first) / kPerBundle)];
                 if (i % 10 == 0) a->AddTag("Preload");
                 m.assets.push_back(a);
             }

@@ -47,7 +47,7 @@ const LumoAsset::RawObject* CodeAsset(LumoAsset::AssetsGroupOperation& operation
 bool Vouched(const std::string& path) {
     std::shared_ptr<LumoAsset::AssetData> asset = LumoAsset::AssetsInternal::GetAssetData(path);
     std::shared_ptr<LumoAsset::BundleData> bundle =
-        asset ? LumoAsset::AssetsInternal::GetBundleData(asset->bundleName) : nullptr;
+        asset ? LumoAsset::AssetsInternal::GetBundleData(asset->bundleName()) : nullptr;
     return bundle && bundle->length > 0 && !bundle->hash.empty();
 }
 

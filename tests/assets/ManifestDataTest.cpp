@@ -32,7 +32,7 @@ AssetPtr Asset(std::string path, std::string bundle, std::vector<std::string> ta
     auto a = std::make_shared<AssetData>();
     a->guid = guid.empty() ? "guid:" + path + "@" + bundle : std::move(guid);
     a->path = std::move(path);
-    a->bundleName = std::move(bundle);
+    a->bundle = Bundle(std::move(bundle));  // a record of that name; the manifest matches by name
     a->type = AssetType::TextFile;
     for (const std::string& t : tags) a->AddTag(t);
     return a;
@@ -184,14 +184,18 @@ TEST_F(ManifestRecords, UnusualPathsRoundTrip) {
 TEST_F(ManifestRecords, DecodingFillsBundleAssetsAndTags) {
     ManifestData m = Manifest({Bundle("b0"), Bundle("b1", {"b0"}), Bundle("empty")},
                               {Asset("p0", "b1", {"t"}), Asset("p1", "b0"), Asset("p2", "b1", {"t", "u"})});
-    const ManifestData back = Decode(Encode(m));
-    EXPECT_EQ(back.bundles[1]->assets.items(), (std::vector<std::string>{"p0", "p2"}));
-    EXPECT_EQ(back.bundles[1]->dependence, std::vector<std::string>{"b0"});
-    EXPECT_TRUE(back.bundles[2]->assets.empty());
-    EXPECT_EQ(back.assets[0]->tags, std::vector<std::string>{"t"});
-    EXPECT_TRUE(back.assets[1]->tags.empty());
-    EXPECT_EQ(back.assets[2]->tags, (std::vector<std::string>{"t", "u"}));
-    EXPECT_EQ(back.assets[0]->bundleName, "b1");
+    auto back = std::make_unique<ManifestData>(Decode(Encode(m)));
+    EXPECT_EQ(back->bundles[1]->assets.items(), (std::vector<std::string>{"p0", "p2"}));
+    EXPECT_EQ(back->bundles[1]->dependence, std::vector<std::string>{"b0"});
+    EXPECT_TRUE(back->bundles[2]->assets.empty());
+    EXPECT_EQ(back->assets[0]->tags, std::vector<std::string>{"t"});
+    EXPECT_TRUE(back->assets[1]->tags.empty());
+    EXPECT_EQ(back->assets[2]->tags, (std::vector<std::string>{"t", "u"}));
+    EXPECT_EQ(back->assets[0]->bundle, back->bundles[1]);  // the manifest's own record
+    // An asset kept past its manifest still reaches its bundle.
+    const AssetPtr kept = back->assets[1];
+    back.reset();
+    EXPECT_EQ(kept->bundleName(), "b0");
 }
 
 TEST_F(ManifestRecords, ReadingThenWritingGivesTheSameBytes) {
@@ -298,7 +302,7 @@ TEST_F(ManifestRecords, MergePrecedence) {
         ManifestData::Merge(p1, merged, c.prefer);
         ManifestData::Merge(p2, merged, c.prefer);
         ASSERT_EQ(merged.assets.size(), 1u);
-        EXPECT_EQ(merged.assets[0]->bundleName, c.winner) << "prefer size " << c.prefer.size();
+        EXPECT_EQ(merged.assets[0]->bundleName(), c.winner) << "prefer size " << c.prefer.size();
         EXPECT_EQ(merged.bundles.size(), 2u);
         EXPECT_EQ(merged.version, "v2");
     }
@@ -317,7 +321,7 @@ TEST_F(ManifestRecords, MergeKeepsFirstBundleAndOnePathPerDuplicate) {
     ASSERT_EQ(merged.bundles.size(), 2u);
     EXPECT_EQ(merged.bundles[0], z1);  // the record itself, not a copy
     EXPECT_EQ(Paths(merged.assets), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(merged.assets[0]->bundleName, "z");
+    EXPECT_EQ(merged.assets[0]->bundleName(), "z");
 }
 
 // Many packages merged one after another, against a plain model of the rules: the first bundle
@@ -338,7 +342,7 @@ TEST_F(ManifestRecords, MergeOfManyPackagesFollowsTheRules) {
             if (std::find(bundleOrder.begin(), bundleOrder.end(), b->bundleName) == bundleOrder.end())
                 bundleOrder.push_back(b->bundleName);
         auto preferred = [&](const AssetPtr& a) {
-            return std::find(prefer.begin(), prefer.end(), a->bundleName) != prefer.end();
+            return std::find(prefer.begin(), prefer.end(), a->bundleName()) != prefer.end();
         };
         for (const AssetPtr& a : assets) {
             auto [it, added] = winner.try_emplace(a->path, a);
@@ -365,7 +369,7 @@ TEST_F(ManifestRecords, MergeOfManyPackagesFollowsTheRules) {
     for (const std::string& name : bundleOrder) {  // long lists: each path once, in manifest order
         std::vector<std::string> expected;
         for (const std::string& path : pathOrder)
-            if (winner[path]->bundleName == name) expected.push_back(path);
+            if (winner[path]->bundleName() == name) expected.push_back(path);
         const std::vector<std::string>* listed = merged.GetAssets(name);
         EXPECT_EQ(listed ? *listed : std::vector<std::string>{}, expected) << name;
     }
@@ -380,7 +384,7 @@ TEST_F(ManifestRecords, PreparedLookups) {
     m.Prepare(false, FileNameSearchType::FileName);
 
     ASSERT_NE(m.GetAssetData("Assets/B/x.jpg"), nullptr);
-    EXPECT_EQ(m.GetAssetData("Assets/B/x.jpg")->bundleName, "b1");
+    EXPECT_EQ(m.GetAssetData("Assets/B/x.jpg")->bundleName(), "b1");
     EXPECT_EQ(m.GetAssetData("Assets/B/x"), nullptr);
     EXPECT_EQ(m.GetFuzzyAssetData("Assets/B/x"), nullptr);  // fuzzy search is off
     ASSERT_NE(m.GUIDToAssetPath("g-top"), nullptr);

@@ -204,7 +204,7 @@ TEST_F(PackerTest, RecordsMatchTheFilesTheyName) {
     EXPECT_EQ(assets.at("Assets/Project/HotAssembly/AOT.dll.bytes")->guid,
               LumoAsset::AssetsHelper::GetStringHash("Assets/Project/HotAssembly/AOT.dll.bytes"));
     EXPECT_EQ(assets.at("Assets/UI/icon.png")->type, AssetType::Sprite);
-    EXPECT_EQ(assets.at("Assets/Sound/hit.wav")->bundleName, "sound");
+    EXPECT_EQ(assets.at("Assets/Sound/hit.wav")->bundleName(), "sound");
   }
 }
 

@@ -44,7 +44,7 @@ Json Manifest(const ManifestData& m) {
   Json assets = Json::array(), bundles = Json::array();
   for (const auto& a : m.assets)
     assets.push_back({{"path", a->path}, {"type", static_cast<int>(a->type)}, {"guid", a->guid}, {"tags", a->tags},
-                      {"bundleName", a->bundleName}});
+                      {"bundleName", a->bundleName()}});
   for (const auto& b : m.bundles)
     bundles.push_back({{"bundleName", b->bundleName}, {"raw", b->raw}, {"compress", CompressName(b->compress)},
                        {"enCode", b->enCode}, {"hash", b->hash}, {"length", b->length},

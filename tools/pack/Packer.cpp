@@ -128,7 +128,7 @@ std::vector<std::string> Pack(const PackOptions& options) {
         asset->guid = a.guid;
         for (const std::string& tag : a.tags)
           if (std::find(asset->tags.begin(), asset->tags.end(), tag) == asset->tags.end()) asset->tags.push_back(tag);
-        asset->bundleName = bundle.name;
+        asset->bundle = data;
         manifest.assets.push_back(asset);
       }
       versioned.push_back({bundle.name, std::move(built.stored)});
