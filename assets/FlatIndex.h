@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/HugePages.h"
+
 namespace LumoAsset {
 
 class FlatIndex {
@@ -39,6 +41,7 @@ public:
             Slot& s = slots_[i];
             if (s.pos == npos) {
                 s = Slot{hash, pos, uint64_t(keys_.size()), uint32_t(key.size())};
+                if (keys_.size() + key.size() > keys_.capacity()) ReserveKeys(2 * (keys_.size() + key.size()));
                 keys_.insert(keys_.end(), key.begin(), key.end());
                 ++count_;
                 return pos;
@@ -55,7 +58,7 @@ public:
     // Room for n keys of `keyBytes` bytes in all.
     void Reserve(size_t n, size_t keyBytes = 0) {
         if (n * 2 > slots_.size()) Grow(n);
-        keys_.reserve(keyBytes);
+        if (keyBytes > keys_.capacity()) ReserveKeys(keyBytes);
     }
     void Clear() {
         slots_.clear();
@@ -77,11 +80,19 @@ private:
         return s.length == key.size() && (key.empty() || std::memcmp(keys_.data() + s.key, key.data(), key.size()) == 0);
     }
 
+    // Large tables are walked at random: they ask for huge pages.
+    void ReserveKeys(size_t bytes) {
+        keys_.reserve(bytes);
+        Engine::AdviseHugePages(keys_.data(), keys_.capacity());
+    }
+
     // At most half full, so probes stay short.
     void Grow(size_t n) {
         size_t cap = 16;
         while (cap < n * 2) cap *= 2;
         std::vector<Slot> old = std::move(slots_);
+        slots_.reserve(cap);
+        Engine::AdviseHugePages(slots_.data(), cap * sizeof(Slot));
         slots_.assign(cap, Slot{});
         mask_ = cap - 1;
         for (const Slot& s : old) {

@@ -6,6 +6,7 @@
 #include "assets/AssetsHelper.h"
 #include "assets/BufferReader.h"
 #include "assets/BufferWriter.h"
+#include "engine/core/HugePages.h"
 
 namespace LumoAsset {
 
@@ -331,7 +332,12 @@ void ManifestData::Merge(ManifestData& src, ManifestData& dest, std::span<const 
         ++dest.bundleIndexed_;
     }
 
-    dest.pathIndex_.Reserve(dest.assets.size() + src.assets.size());
+    const size_t most = dest.assets.size() + src.assets.size();
+    dest.pathIndex_.Reserve(most);
+    if (most > dest.assets.capacity()) {  // grows geometrically, so merging stays linear
+        dest.assets.reserve(std::max(2 * dest.assets.capacity(), most));
+        Engine::AdviseHugePages(dest.assets.data(), dest.assets.capacity() * sizeof(AssetPtr));  // read at random
+    }
     for (const AssetPtr& a : src.assets) {
         const uint32_t next = uint32_t(dest.assets.size());
         const uint32_t at = dest.pathIndex_.Insert(a->path, next);

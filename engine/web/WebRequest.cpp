@@ -1,12 +1,12 @@
 #include "engine/web/WebRequest.h"
 
 #include <curl/curl.h>
-#include <sys/mman.h>
 
 #include <cctype>
 #include <cstring>
 #include <optional>
 
+#include "engine/core/HugePages.h"
 #include "engine/io/Files.h"
 #include "engine/web/BundleCache.h"
 #include "engine/web/WebDriver.h"
@@ -21,17 +21,10 @@ constexpr curl_off_t MaxReserve = 256 << 20;
 // callbacks for large answers.
 constexpr long ReceiveBuffer = 128 << 10;
 
-// Room for a body of `length` bytes. A large one asks for huge pages, so filling it takes a page
-// fault per 2 MiB instead of per 4 KiB.
+// Room for a body of `length` bytes; a large one on huge pages, so filling it faults less often.
 void ReserveBody(std::vector<uint8_t>& body, size_t length) {
   body.reserve(length);
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t Huge = uintptr_t(2) << 20;
-  if (length < 2 * Huge) return;
-  const auto start = reinterpret_cast<uintptr_t>(body.data());
-  const uintptr_t first = (start + Huge - 1) & ~(Huge - 1), last = (start + length) & ~(Huge - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // a hint only
-#endif
+  AdviseHugePages(body.data(), length);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
