@@ -90,9 +90,10 @@ void FloatTweens(benchmark::State& state) {
         records[i].ctx = c;
         c->MoveLine(&records[i].line);
     }
+    const PointerAccess<float, Target*> access(StepKindAt(records[0].line.head.kind));
     auto frame = [&] {
         for (Record& r : records) {
-            if (FloatTween::FastStep([&r]() -> FloatTween::Line& { return r.line; }, kDelta)) continue;
+            if (FloatTween::FastStep<Ease::OutQuad>([&r]() -> FloatTween::Line& { return r.line; }, kDelta, access)) continue;
             r.ctx->Update(kDelta);
             r.ctx->RefreshFast();
         }

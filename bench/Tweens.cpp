@@ -1,8 +1,9 @@
 // Tweens: N live Tween.DoGoto<float, Target*> tweens (0 -> 1 over 30 s, OutQuad, auto-run,
 // captureless accessors on contiguous targets), 20 warm-up frames, then 200 scheduler passes at
 // 16 ms: ns per tween update and allocations per frame, beside tweeny (the same tweens, step(16))
-// and a struct-of-arrays loop. Then create + end + recycle with N live tweens, and KillTweens()
-// over 100k.
+// and a struct-of-arrays loop. TweensThroughPointers is the same with the accessors given as
+// function pointers, which the step calls indirectly. Then create + end + recycle with N live
+// tweens, and KillTweens() over 100k.
 #include <benchmark/benchmark.h>
 
 #include <tweeny/tweeny.h>
@@ -27,6 +28,8 @@ constexpr int kFrames = 200;
 
 float Get(Target* t) { return t->value; }
 void Set(Target* t, float v) { t->value = v; }
+constexpr auto kGet = [](Target* t) { return t->value; };
+constexpr auto kSet = [](Target* t, float v) { t->value = v; };
 
 // A clean engine whose frame delta is 16 ms, so the scheduler can be run pass by pass.
 TweenScheduler& FreshScheduler() {
@@ -37,8 +40,13 @@ TweenScheduler& FreshScheduler() {
     return *Tween::GetScheduler();
 }
 
-void Start(std::vector<Target>& targets) {
-    for (Target& t : targets) Tween::SetEase(Tween::DoGoto<float, Target*>(&t, 0, 1, 30, Get, Set, false), Ease::OutQuad);
+// Captureless lambdas, or the same accessors as function pointers.
+void Start(std::vector<Target>& targets, bool pointers = false) {
+    for (Target& t : targets) {
+        auto h = pointers ? Tween::DoGoto<float, Target*>(&t, 0, 1, 30, Get, Set, false)
+                          : Tween::DoGoto<float, Target*>(&t, 0, 1, 30, kGet, kSet, false);
+        Tween::SetEase(h, Ease::OutQuad);
+    }
 }
 
 void Report(benchmark::State& state, int64_t updates, int64_t allocs, int64_t frames) {
@@ -46,11 +54,11 @@ void Report(benchmark::State& state, int64_t updates, int64_t allocs, int64_t fr
     state.counters["allocs/frame"] = double(allocs) / double(frames ? frames : 1);
 }
 
-void Tweens(benchmark::State& state) {
+void RunTweens(benchmark::State& state, bool pointers) {
     const size_t n = size_t(state.range(0));
     TweenScheduler& s = FreshScheduler();
     std::vector<Target> targets(n);
-    Start(targets);
+    Start(targets, pointers);
     for (int i = 0; i < 20; ++i) s.Update();
     int64_t updates = 0, allocs = 0, frames = 0;
     for (auto _ : state) {
@@ -61,14 +69,17 @@ void Tweens(benchmark::State& state) {
         updates += int64_t(n) * kFrames;
         state.PauseTiming();  // the same tweens again from 0, so no loop ends in the measured frames
         Tween::KillTweens();
-        Start(targets);
+        Start(targets, pointers);
         for (int i = 0; i < 20; ++i) s.Update();
         state.ResumeTiming();
     }
     Report(state, updates, allocs, frames);
     Tween::KillTweens();
 }
+void Tweens(benchmark::State& state) { RunTweens(state, false); }
+void TweensThroughPointers(benchmark::State& state) { RunTweens(state, true); }
 BENCHMARK(Tweens)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TweensThroughPointers)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Tweeny(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
@@ -135,7 +146,7 @@ void CreateEndRecycle(benchmark::State& state) {
     std::vector<ITweenContext<float, Target*>> made(extra.size());
     auto round = [&] {
         for (size_t i = 0; i < extra.size(); ++i)
-            made[i] = Tween::Run(Tween::DoGoto<float, Target*>(&extra[i], 0, 1, 30, Get, Set, false, false));
+            made[i] = Tween::Run(Tween::DoGoto<float, Target*>(&extra[i], 0, 1, 30, kGet, kSet, false, false));
         for (auto& h : made) Tween::Stop(h);
     };
     for (int i = 0; i < 5; ++i) round();

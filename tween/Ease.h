@@ -1,6 +1,7 @@
 // Easing: the 22 built-in curves (Ease), the evaluator interface game code may implement, the
 // two built-in evaluators, and Evaluator, the owned value a value tween keeps: an ease is
-// stored and called by value, curves and game evaluators through the interface.
+// stored and called by value, curves and game evaluators through the interface. EaseCurve<E>
+// is one curve, for code specialised per curve (VisitEase chooses it once).
 #pragma once
 
 #include <cmath>
@@ -88,7 +89,9 @@ inline float Pow5(float x) { return x * (x * (x * (x * x))); }
 
 }  // namespace EaseMath
 
-inline float EaseEvaluator::Evaluate(Ease easeType, float t, float d) {
+// The curve of E at time t of duration d. Unknown values act as OutQuad.
+template <Ease E>
+[[gnu::always_inline]] inline float EaseCurve(float t, float d) {
     using namespace EaseMath;
     if (d == 0) t = d = 1;  // a zero-length loop is over at once
     const float a = t / d;
@@ -102,51 +105,95 @@ inline float EaseEvaluator::Evaluate(Ease easeType, float t, float d) {
         const float c = t / (d * 0.5f);
         return Half{c, c - 1, c - 2, c < 1};
     };
-    switch (easeType) {
-    case Ease::Linear: return p;
-    case Ease::InSine: return 1 - Cos(p * kHalfPi);
-    case Ease::OutSine: return Sin(p * kHalfPi);
-    case Ease::InOutSine: return (Cos(p * kPi) - 1) * -0.5f;
-    case Ease::InQuad: return p * p;
-    case Ease::OutQuad: break;
-    case Ease::InOutQuad: {
+    if constexpr (E == Ease::Linear) {
+        return p;
+    } else if constexpr (E == Ease::InSine) {
+        return 1 - Cos(p * kHalfPi);
+    } else if constexpr (E == Ease::OutSine) {
+        return Sin(p * kHalfPi);
+    } else if constexpr (E == Ease::InOutSine) {
+        return (Cos(p * kPi) - 1) * -0.5f;
+    } else if constexpr (E == Ease::InQuad) {
+        return p * p;
+    } else if constexpr (E == Ease::InOutQuad) {
         const Half h = half();
         return h.first ? h.c * (h.c * 0.5f) : (h.u * (h.u - 2) - 1) * -0.5f;
-    }
-    case Ease::InCubic: return Pow3(a);
-    case Ease::OutCubic: return Pow3(p - 1) + 1;
-    case Ease::InOutCubic: {
+    } else if constexpr (E == Ease::InCubic) {
+        return Pow3(a);
+    } else if constexpr (E == Ease::OutCubic) {
+        return Pow3(p - 1) + 1;
+    } else if constexpr (E == Ease::InOutCubic) {
         const Half h = half();
         return h.first ? 0.5f * Pow3(h.c) : (Pow3(h.v) + 2) * 0.5f;
-    }
-    case Ease::InQuart: return Pow4(a);
-    case Ease::OutQuart: return 1 - Pow4(p - 1);
-    case Ease::InOutQuart: {
+    } else if constexpr (E == Ease::InQuart) {
+        return Pow4(a);
+    } else if constexpr (E == Ease::OutQuart) {
+        return 1 - Pow4(p - 1);
+    } else if constexpr (E == Ease::InOutQuart) {
         const Half h = half();
         return h.first ? 0.5f * Pow4(h.c) : (Pow4(h.v) - 2) * -0.5f;
-    }
-    case Ease::InQuint: return Pow5(a);
-    case Ease::OutQuint: return Pow5(p - 1) + 1;
-    case Ease::InOutQuint: {
+    } else if constexpr (E == Ease::InQuint) {
+        return Pow5(a);
+    } else if constexpr (E == Ease::OutQuint) {
+        return Pow5(p - 1) + 1;
+    } else if constexpr (E == Ease::InOutQuint) {
         const Half h = half();
         return h.first ? 0.5f * Pow5(h.c) : (Pow5(h.v) + 2) * 0.5f;
-    }
-    case Ease::InExpo: return t == 0 ? 0 : Exp2(10 * (p - 1));
-    case Ease::OutExpo: return t == d ? 1 : 1 - Exp2(-10 * p);
-    case Ease::InOutExpo: {
+    } else if constexpr (E == Ease::InExpo) {
+        return t == 0 ? 0 : Exp2(10 * (p - 1));
+    } else if constexpr (E == Ease::OutExpo) {
+        return t == d ? 1 : 1 - Exp2(-10 * p);
+    } else if constexpr (E == Ease::InOutExpo) {
         if (t == 0) return 0;
         if (t == d) return 1;
         const Half h = half();
         return h.first ? Exp2(10 * h.u) * 0.5f : (2 - Exp2(-10 * h.u)) * 0.5f;
-    }
-    case Ease::InCirc: return 1 - Root(1 - a * a);
-    case Ease::OutCirc: return Root(1 - (p - 1) * (p - 1));
-    case Ease::InOutCirc: {
+    } else if constexpr (E == Ease::InCirc) {
+        return 1 - Root(1 - a * a);
+    } else if constexpr (E == Ease::OutCirc) {
+        return Root(1 - (p - 1) * (p - 1));
+    } else if constexpr (E == Ease::InOutCirc) {
         const Half h = half();
         return h.first ? (Root(1 - h.c * h.c) - 1) * -0.5f : (Root(1 - h.v * h.v) + 1) * 0.5f;
+    } else {
+        return a * (2 - a);
     }
+}
+
+// f(std::integral_constant<Ease, e>{}): code specialised per curve, chosen once. Unknown
+// values act as OutQuad.
+template <class F>
+[[gnu::always_inline]] inline decltype(auto) VisitEase(Ease e, F&& f) {
+    auto as = [&f]<Ease E>() -> decltype(auto) { return f(std::integral_constant<Ease, E>{}); };
+    switch (e) {
+    case Ease::Linear: return as.template operator()<Ease::Linear>();
+    case Ease::InSine: return as.template operator()<Ease::InSine>();
+    case Ease::OutSine: return as.template operator()<Ease::OutSine>();
+    case Ease::InOutSine: return as.template operator()<Ease::InOutSine>();
+    case Ease::InQuad: return as.template operator()<Ease::InQuad>();
+    case Ease::OutQuad: break;
+    case Ease::InOutQuad: return as.template operator()<Ease::InOutQuad>();
+    case Ease::InCubic: return as.template operator()<Ease::InCubic>();
+    case Ease::OutCubic: return as.template operator()<Ease::OutCubic>();
+    case Ease::InOutCubic: return as.template operator()<Ease::InOutCubic>();
+    case Ease::InQuart: return as.template operator()<Ease::InQuart>();
+    case Ease::OutQuart: return as.template operator()<Ease::OutQuart>();
+    case Ease::InOutQuart: return as.template operator()<Ease::InOutQuart>();
+    case Ease::InQuint: return as.template operator()<Ease::InQuint>();
+    case Ease::OutQuint: return as.template operator()<Ease::OutQuint>();
+    case Ease::InOutQuint: return as.template operator()<Ease::InOutQuint>();
+    case Ease::InExpo: return as.template operator()<Ease::InExpo>();
+    case Ease::OutExpo: return as.template operator()<Ease::OutExpo>();
+    case Ease::InOutExpo: return as.template operator()<Ease::InOutExpo>();
+    case Ease::InCirc: return as.template operator()<Ease::InCirc>();
+    case Ease::OutCirc: return as.template operator()<Ease::OutCirc>();
+    case Ease::InOutCirc: return as.template operator()<Ease::InOutCirc>();
     }
-    return a * (2 - a);
+    return as.template operator()<Ease::OutQuad>();
+}
+
+inline float EaseEvaluator::Evaluate(Ease easeType, float t, float d) {
+    return VisitEase(easeType, [t, d](auto e) { return EaseCurve<e.value>(t, d); });
 }
 
 }  // namespace LumoTween

@@ -83,6 +83,17 @@ public:
         if (c) c->Config(target, start, end, duration, getter, setter, snap);
         return Typed(c);
     }
+    // The same with captureless accessors, which the per-frame step then calls directly.
+    template <class T, class Target, class G, class S>
+        requires StatelessAccessor<G, Getter<T, Target>> && StatelessAccessor<S, Setter<T, Target>>
+    static ITweenContext<T, Target> DoGoto(Target target, const T& start, const T& end, float duration, G getter, S setter,
+                                           bool snap, bool autoRun = true) {
+        auto* c = Allocate<T, Target>(autoRun);
+        if (!c) return {};
+        c->Config(target, start, end, duration, Getter<T, Target>(getter), Setter<T, Target>(setter), snap);
+        c->template InlineAccessors<G, S>();
+        return Typed(c);
+    }
     template <class T, class Target>
     static ITweenContext<T, Target> DoShake(Target target, const T& start, const T& end, float duration, Getter<T, Target> getter,
                                             Setter<T, Target> setter, const T& strength, int32_t frequency = 10,

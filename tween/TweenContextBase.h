@@ -140,19 +140,16 @@ private:
 template <class T = void, class Target = void>
 class TweenContext;
 
-class TweenScheduler;
+struct RunRecord;
 
 template <>
 class TweenContext<void, void> : public TweenContextBase {
 public:
-    // The scheduler's hooks: the step its run list calls for this tween's class (it steps the
-    // run of records from index that share it and returns the index after them), and the move
-    // of the step state into the list's dense record and back (none: home; a no-op for tweens
-    // whose state does not fit a record).
-    using StepFn = std::size_t (*)(TweenScheduler& scheduler, std::size_t index, float delta);
-    virtual StepFn Stepper() const = 0;
-    virtual void PlaceLine(void* record) = 0;
-    virtual void LineMovedTo(void* record) = 0;
+    // The scheduler's hooks: the context's state moves into the run list's record when it is
+    // listed (the whole step state when it fits, else the record's head) and back home for
+    // none; LineMovedTo follows the record when the list moves it.
+    virtual void PlaceLine(RunRecord* record) = 0;
+    virtual void LineMovedTo(RunRecord* record) = 0;
 
     virtual float time() const = 0;  // elapsed time (during the delay: the delay clock)
 

@@ -1,7 +1,10 @@
 #include "tween/TweenScheduler.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Node.h"
@@ -19,7 +22,42 @@ uint32_t lastId = 0;
 void KeepFirst(std::exception_ptr& error) {
     if (!error) error = std::current_exception();
 }
+
+struct KindHash {
+    std::size_t operator()(const StepKind& k) const {
+        const std::hash<const void*> h;
+        return h(reinterpret_cast<const void*>(k.step)) ^ (h(reinterpret_cast<const void*>(k.getter)) * 31) ^
+               (h(reinterpret_cast<const void*>(k.setter)) * 961);
+    }
+};
+struct Kinds {
+    std::vector<StepKind> all{StepKind{}};
+    std::unordered_map<StepKind, uint32_t, KindHash> ids;
+    StepKind last;  // the kind asked for last, and its id
+    uint32_t lastId = 0;
+};
+Kinds& kinds() {
+    static Kinds k;
+    return k;
+}
 }  // namespace
+
+// ---- step kinds
+
+uint32_t KindOf(const StepKind& kind) {
+    Kinds& k = kinds();
+    if (k.lastId != 0 && kind == k.last) return k.lastId;
+    auto [it, added] = k.ids.try_emplace(kind, uint32_t(k.all.size()));
+    if (added) k.all.push_back(kind);
+    k.last = kind;
+    k.lastId = it->second;
+    return it->second;
+}
+
+StepKind StepKindAt(uint32_t id) {
+    const Kinds& k = kinds();
+    return id < k.all.size() ? k.all[id] : StepKind{};
+}
 
 void TweenScheduler::Keep() { KeepFirst(error_); }
 
@@ -43,8 +81,8 @@ void TweenScheduler::Update() {
     {
         Engine::RunList<TweenContext<>, RunRecord>::Walk walk(contexts_run);
         for (std::size_t i = 0; i < contexts_run.size();) {
-            const TweenContext<>::StepFn step = contexts_run.record(i).step;
-            i = step ? step(*this, i, delta) : i + 1;  // no step: a tombstone
+            const uint32_t kind = contexts_run.record(i).head().kind;
+            i = kind ? StepKindAt(kind).step(*this, i, delta) : i + 1;  // kind 0: a tombstone
         }
         error = std::exchange(error_, nullptr);
     }
@@ -103,19 +141,17 @@ void TweenScheduler::AddToRun(TweenContextBase* context) {
 }
 
 void TweenScheduler::AddRun(TweenContext<>& c) {
-    RunRecord rec;
-    rec.step = c.Stepper();
-    const std::size_t i = contexts_run.Add(&c, rec);
+    const std::size_t i = contexts_run.Add(&c);
     c.listIndex_ = uint32_t(i);
     c.listed_ = TweenContextBase::Listed::Run;
-    c.PlaceLine(contexts_run.record(i).line);
+    c.PlaceLine(&contexts_run.record(i));
     if (contexts_run.records() != recordsAt_) RebindLines();
 }
 
 void TweenScheduler::RebindLines() {
     recordsAt_ = contexts_run.records();
     for (std::size_t i = 0; i < contexts_run.size(); ++i)
-        if (TweenContext<>* c = contexts_run.item(i)) c->LineMovedTo(contexts_run.record(i).line);
+        if (TweenContext<>* c = contexts_run.item(i)) c->LineMovedTo(&contexts_run.record(i));
 }
 
 void TweenScheduler::Unlist(TweenContextBase& c) {
@@ -140,7 +176,7 @@ void TweenScheduler::CycleContext(TweenContextBase& context) {
 
 void TweenScheduler::Moved(TweenContext<>* c, std::size_t index) {
     c->listIndex_ = uint32_t(index);
-    if (live) c->LineMovedTo(live->contexts_run.record(index).line);
+    if (live) c->LineMovedTo(&live->contexts_run.record(index));
 }
 void TweenScheduler::MovedWaiting(TweenContext<>* c, std::size_t index) { c->listIndex_ = uint32_t(index); }
 void TweenScheduler::MovedGroup(TweenContextBase* c, std::size_t index) { c->listIndex_ = uint32_t(index); }

@@ -1,9 +1,10 @@
 // TweenScheduler: the lists of the package's tweens and the per-frame pass. Running per-frame
-// tweens sit in contexts_run, each with a dense record (its step and, for value tweens whose
-// state fits, that state itself) in run order; removal leaves a tombstone and the list is
-// compacted after the pass. TweenScheduler_Runtime carries it on the persistent "Tween" node.
+// tweens sit in contexts_run, each with a dense 32-byte record (its step kind and, for value
+// tweens whose state fits, that state itself) in run order; removal leaves a tombstone and the
+// list is compacted after the pass. TweenScheduler_Runtime carries it on the persistent "Tween"
+// node.
 //
-// Sections: the record - the scheduler - the "Tween" node.
+// Sections: step kinds - the record - the scheduler - the "Tween" node.
 #pragma once
 
 #include <span>
@@ -15,20 +16,45 @@
 #include "engine/core/Component.h"
 #include "engine/core/RunList.h"
 #include "tween/ContextPool.h"
+#include "tween/Ease.h"
 #include "tween/TweenContextBase.h"
 
 namespace LumoTween {
 
 template <class T, class Target>
 class TweenContext;
+class TweenScheduler;
 class TweenSequence;
 class TweenParallel;
 
+// ---- step kinds ----
+// What the records of one run share: the step of their context class and the accessors it
+// calls. Kinds are numbered from 1 as first seen and kept for the life of the program: there is
+// one per context class, step and accessor pair in it. Kind 0 is the empty kind.
+using StepFn = std::size_t (*)(TweenScheduler& scheduler, std::size_t index, float delta);
+struct StepKind {
+    StepFn step = nullptr;
+    void (*getter)() = nullptr;
+    void (*setter)() = nullptr;
+    bool operator==(const StepKind&) const = default;
+};
+uint32_t KindOf(const StepKind& kind);
+StepKind StepKindAt(uint32_t id);
+
 // ---- the record ----
-struct alignas(64) RunRecord {
-    static constexpr std::size_t kLineBytes = 48;
-    TweenContext<>::StepFn step = nullptr;
-    alignas(8) unsigned char line[kLineBytes];
+// A record begins with a RecordHead: the kind (0: a tombstone) and the step's mirrors of the
+// context's use and ease and its flags. A value tween whose step state fits lives in the whole
+// record; others keep only the head there.
+struct RecordHead {
+    uint32_t kind = 0;
+    uint16_t use = 0;
+    uint8_t ease = 0;
+    uint8_t flags = 0;
+};
+struct alignas(32) RunRecord {
+    static constexpr std::size_t kBytes = 32;
+    alignas(8) unsigned char bytes[kBytes] = {};
+    const RecordHead& head() const { return *std::launder(reinterpret_cast<const RecordHead*>(bytes)); }
 };
 
 // ---- the scheduler ----
@@ -63,36 +89,52 @@ public:
     std::size_t waitCount() const { return contexts_wait_to_run.liveCount(); }
     std::size_t groupCount() const { return contexts_group.liveCount(); }
 
-    // The run-list step of a context class, over the run of records from i that share it:
-    // each from its record alone when it can, else the full Update, after which the record is
-    // marked when the next step may run from it alone. A step's exception is kept for the end
-    // of the pass.
-    template <class C>
+    // The run-list step of a context class calling its accessors through Access, over the run
+    // of records from i that share the kind (and, for records that hold the step state, the
+    // ease) of record i: each from its record alone when it can, else the full Update, after
+    // which the record is marked when the next step may run from it alone. A step's exception
+    // is kept for the end of the pass.
+    template <class C, class Access>
     static std::size_t StepOf(TweenScheduler& s, std::size_t i, float delta) {
-        auto& list = s.contexts_run;
-        for (;;) {
-            try {
-                do {
-                    StepOne<C>(s, i, delta);
-                    ++i;
-                } while (i < list.size() && list.record(i).step == &StepOf<C>);
-                return i;
-            } catch (...) {
-                s.Keep();
-                ++i;  // past the one that threw
-                if (!(i < list.size() && list.record(i).step == &StepOf<C>)) return i;
-            }
+        if constexpr (!C::kInlineLine) {
+            return StepRun<C, Access, Ease::Linear>(s, i, delta);
+        } else {
+            const Ease ease = Ease(s.contexts_run.record(i).head().ease);
+            return VisitEase(ease, [&](auto e) { return StepRun<C, Access, e.value>(s, i, delta); });
         }
     }
 
 private:
-    template <class C>
-    static void StepOne(TweenScheduler& s, std::size_t i, float delta) {
+    template <class C, class Access, Ease E>
+    static std::size_t StepRun(TweenScheduler& s, std::size_t i, float delta) {
+        auto& list = s.contexts_run;
+        const uint32_t kind = list.record(i).head().kind;
+        const Access access(StepKindAt(kind));
+        auto same = [&list, kind](std::size_t j) {
+            if (j >= list.size()) return false;
+            const RecordHead& h = list.record(j).head();
+            return h.kind == kind && (!C::kInlineLine || h.ease == uint8_t(E));
+        };
+        for (;;) {
+            try {
+                do {
+                    StepOne<C, E>(s, i, delta, access);
+                    ++i;
+                } while (same(i));
+                return i;
+            } catch (...) {
+                s.Keep();
+                ++i;  // past the one that threw
+                if (!same(i)) return i;
+            }
+        }
+    }
+
+    template <class C, Ease E, class Access>
+    static void StepOne(TweenScheduler& s, std::size_t i, float delta, const Access& access) {
         if constexpr (C::kInlineLine) {
-            auto at = [&s, i]() -> typename C::Line& {
-                return *std::launder(reinterpret_cast<typename C::Line*>(s.contexts_run.record(i).line));
-            };
-            if (C::FastStep(at, delta)) return;
+            auto at = [&s, i]() -> typename C::Line& { return C::LineIn(s.contexts_run.record(i)); };
+            if (C::template FastStep<E>(at, delta, access)) return;
         }
         C* c = static_cast<C*>(s.contexts_run.item(i));
         c->Update(delta);

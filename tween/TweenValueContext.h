@@ -1,9 +1,11 @@
 // TweenContext<T, Target>: the tween of one value. It reads T from a target through a getter,
 // computes the value for the elapsed time with its evaluator and the calculator of T, and
 // writes it back through a setter when it changed. Modes, the delay, loops and loop ends live
-// here; the step state sits in one Line, the cache line a per-frame step reads and writes.
+// here; the step state sits in one Line, which a running tween keeps in its run-list record
+// when it fits.
 //
-// Sections: enums - the line - the context (configuration, setters, sample, step, endings).
+// Sections: enums - the line and the accessors - the context (configuration, setters, sample,
+// step, endings).
 #pragma once
 
 #include <cstdint>
@@ -30,26 +32,48 @@ namespace LumoTween {
 
 enum class LoopType : int32_t { Restart = 0, PingPong = 1, Add = 2 };
 
-// ---- the line ----
-// The state a step touches: the target and its accessors, the working start and end, the
-// clock, and mirrors of the time scale, the ease and the context's use. kFast marks a tween
-// whose next step may run from the line alone (see TweenContext::FastEligible).
+// ---- the line and the accessors ----
+// The state a step touches: the head (the step kind, which names the accessors, and mirrors
+// of the context's use and ease), the target, the working start and end, and the clock. kFast
+// in the head's flags marks a tween whose next step may run from the line alone (see
+// TweenContext::FastEligible).
 template <class T, class Target>
 struct TweenLine {
     using Getter = T (*)(Target);
     using Setter = void (*)(Target, T);
     static constexpr uint8_t kFast = 1;
 
+    RecordHead head;
     Target target{};
-    Getter getter = nullptr;
-    Setter setter = nullptr;
     T from{}, to{};  // the working start and end of this loop
     float time = 0;
     float duration = 0;
-    float timeScale = 1;
-    uint8_t ease = uint8_t(Ease::Linear);
-    uint8_t flags = 0;
-    uint16_t use = 0;
+};
+
+// A step's accessors: the pointers of its kind, called through them.
+template <class T, class Target>
+struct PointerAccess {
+    explicit PointerAccess(const StepKind& k)
+        : getter(reinterpret_cast<typename TweenLine<T, Target>::Getter>(k.getter)),
+          setter(reinterpret_cast<typename TweenLine<T, Target>::Setter>(k.setter)) {}
+    T Get(Target t) const { return getter(t); }
+    void Set(Target t, const T& v) const { setter(t, v); }
+
+    typename TweenLine<T, Target>::Getter getter;
+    typename TweenLine<T, Target>::Setter setter;
+};
+
+// Captureless accessors (lambdas, or empty function objects whose call is the function they
+// convert to): a step of their own kind calls them directly.
+template <class F, class Fn>
+concept StatelessAccessor = std::is_class_v<F> && std::is_empty_v<F> && std::is_default_constructible_v<F> &&
+                            std::is_convertible_v<F, Fn>;
+
+template <class T, class Target, class G, class S>
+struct InlineAccess {
+    explicit InlineAccess(const StepKind&) {}
+    T Get(Target t) const { return G{}(t); }
+    void Set(Target t, const T& v) const { S{}(t, v); }
 };
 
 // The progress of time within a loop of duration; a zero duration is over at once.
@@ -66,10 +90,10 @@ public:
     using Getter = typename Line::Getter;
     using Setter = typename Line::Setter;
     // Whether the step state lives in the run list's record while the tween runs.
-    static constexpr bool kInlineLine = sizeof(Line) <= RunRecord::kLineBytes && alignof(Line) <= alignof(std::max_align_t) &&
-                                        alignof(Line) <= 8 && std::is_trivially_copyable_v<Line>;
+    static constexpr bool kInlineLine = sizeof(Line) <= RunRecord::kBytes && alignof(Line) <= 8 &&
+                                        std::is_trivially_copyable_v<Line> && std::is_standard_layout_v<Line>;
 
-    TweenContext() = default;
+    TweenContext() { Rekind(); }
     using TweenContextBase::OnRewind;  // the callback adder beside the rewind step
 
     // ---- configuration (each returns the context)
@@ -82,10 +106,21 @@ public:
         s.from = start;
         s.to = end;
         s.duration = duration;
-        s.getter = getter;
-        s.setter = setter;
+        getter_ = getter;
+        setter_ = setter;
+        step_ = &TweenScheduler::StepOf<TweenContext, PointerAccess<T, Target>>;
         this->snap = snap;
+        Rekind();
         Changed();
+        return *this;
+    }
+    // After Config with the pointers of getter and setter: the per-frame step calls them
+    // directly.
+    template <class G, class S>
+        requires StatelessAccessor<G, Getter> && StatelessAccessor<S, Setter>
+    TweenContext& InlineAccessors() {
+        step_ = &TweenScheduler::StepOf<TweenContext, InlineAccess<T, Target, G, S>>;
+        Rekind();
         return *this;
     }
     TweenContext& ShakeConfig(Target target, const T& start, const T& end, float duration, Getter getter, Setter setter,
@@ -131,7 +166,7 @@ public:
     void SetSourceDelta(float delta) { sourceDelta = delta; Changed(); }
     void SetEvaluator(Evaluator e) {
         evaluator = std::move(e);
-        L().ease = LineEase(evaluator);
+        L().head.ease = LineEase(evaluator);
         Changed();
     }
     void SetSnap(bool value) { snap = value; Changed(); }
@@ -174,15 +209,14 @@ public:
             const float p = LoopProgress(_time, duration);
             const float e = evaluator.Evaluate(p, _time, duration);
             if (use() != u) return false;
-            Line& s = L();
-            const T src = s.getter ? s.getter(s.target) : T{};
+            const T src = getter_ ? getter_(L().target) : T{};
             if (use() != u) return false;
             const float srcPercent = (1 - sourceDelta) + p * sourceDelta;
             Line& line = L();
             const T v = ValueCalculator<T>::Calculate(_mode, line.from, line.to, e, src, srcPercent, snap, strength, frequency,
                                                       dampingRatio, jumpCount, jumpDamping, _points.get());
-            if (line.getter && ExactlyEqual(v, src)) return true;
-            if (line.setter) line.setter(line.target, v);
+            if (getter_ && ExactlyEqual(v, src)) return true;
+            if (setter_) setter_(line.target, v);
             return use() == u;
         }
     }
@@ -195,40 +229,50 @@ public:
     }
 
     // Whether the next step may run from the line alone: a plain running from-to tween with
-    // an ease, past its delay and first sample, with no tick callback and loops to go.
+    // an ease at time scale 1, past its delay and first sample, with no tick callback and
+    // loops to go.
     bool FastEligible() const {
         return valid() && !paused() && !isDone() && !canceled() && _mode == TweenType::Normal && !snap &&
-               sourceDelta == 0 && evaluator.isEase() && !_wait_delay_flag && _set2Start_called && L().getter &&
-               L().setter && onTick.Empty() && _calc != nullptr && LoopsLeft();
+               sourceDelta == 0 && timeScale() == 1 && evaluator.isEase() && !_wait_delay_flag && _set2Start_called &&
+               getter_ && setter_ && onTick.Empty() && _calc != nullptr && LoopsLeft();
     }
     // After a full step: marks the line when the next step may run from it alone.
     void RefreshFast() {
-        if (FastEligible()) L().flags |= Line::kFast;
+        if (FastEligible()) L().head.flags |= Line::kFast;
     }
 
-    // A step within the loop from the line alone: what Update does for a fast-eligible tween,
-    // with no virtual call and no allocation. False, having changed nothing, when the tween
-    // needs its full step (it is not marked, or the loop ends in this step). lineAt() gives
-    // the line again after the getter, which may have moved it.
-    template <class LineAt>
-    static bool FastStep(LineAt&& lineAt, float delta) {
+    // A step within the loop from the line alone, for a line of ease E, through the accessors
+    // of the line's kind: what Update does for a fast-eligible tween, with no virtual call and
+    // no allocation. False, having changed nothing, when the tween needs its full step (it is
+    // not marked, its ease is another, or the loop ends in this step). lineAt() gives the line
+    // again after the getter, which may have moved it, ended the tween or given it other
+    // accessors.
+    template <Ease E, class LineAt, class Access>
+    [[gnu::always_inline]] static bool FastStep(LineAt&& lineAt, float delta, const Access& access) {
         Line& s = lineAt();
-        if (!(s.flags & Line::kFast)) return false;
-        const float t = s.time + s.timeScale * delta;
+        if (!(s.head.flags & Line::kFast) || s.head.ease != uint8_t(E)) return false;
+        const float t = s.time + delta;
         if (!(t < s.duration)) return false;
         s.time = t;
-        const float e = EaseEvaluator::Evaluate(Ease(s.ease), t, s.duration);
-        const uint16_t u = s.use;
-        const T src = s.getter(s.target);
+        const float e = EaseCurve<E>(t, s.duration);
+        const RecordHead was = s.head;
+        const T src = access.Get(s.target);
         Line& now = lineAt();
-        if (now.use != u || !now.setter) return true;  // the getter ended or recycled this tween
+        if (now.head.use != was.use) return true;  // the getter ended or recycled this tween
         const T v = ValueCalculator<T>::Calculate(TweenType::Normal, now.from, now.to, e, src, 1, false, T{}, 0, 0, 0, 0, nullptr);
-        if (!ExactlyEqual(v, src)) now.setter(now.target, v);
+        if (now.head.kind == was.kind) {
+            if (!ExactlyEqual(v, src)) access.Set(now.target, v);
+            return true;
+        }
+        const PointerAccess<T, Target> other(StepKindAt(now.head.kind));
+        if (other.getter && ExactlyEqual(v, src)) return true;
+        if (other.setter) other.Set(now.target, v);
         return true;
     }
 
     Line& L() { return *home_.line; }
     const Line& L() const { return *home_.line; }
+    static Line& LineIn(RunRecord& record) { return *std::launder(reinterpret_cast<Line*>(record.bytes)); }
     // Moves the line to storage outside the context (a run list's dense record), or back
     // home for none; the storage must hold it until it moves again.
     void MoveLine(Line* to) {
@@ -242,8 +286,8 @@ public:
 protected:
     bool MoveNext(float delta) override {
         const uint32_t u = use();
-        float t = L().time + L().timeScale * delta;
-        if (!_set2Start_called && L().getter) {
+        float t = L().time + timeScale() * delta;
+        if (!_set2Start_called && getter_) {
             if (!Sample(0)) return false;
             _set2Start_called = true;
         }
@@ -304,18 +348,20 @@ protected:
     bool ReturnToPool() override { return ContextPool<TweenContext>::Shared().Set(this); }
 
     // ---- the scheduler's hooks
-    StepFn Stepper() const override { return &TweenScheduler::StepOf<TweenContext>; }
-    void PlaceLine(void* record) override {
-        if constexpr (kInlineLine) MoveLine(record ? std::launder(static_cast<Line*>(record)) : nullptr);
+    void PlaceLine(RunRecord* record) override {
+        if constexpr (kInlineLine) {
+            MoveLine(record ? new (record->bytes) Line : nullptr);
+        } else if (record) {
+            new (record->bytes) RecordHead(L().head);
+        }
     }
-    void LineMovedTo(void* record) override {
-        if constexpr (kInlineLine) home_.line = std::launder(static_cast<Line*>(record));
+    void LineMovedTo(RunRecord* record) override {
+        if constexpr (kInlineLine) home_.line = &LineIn(*record);
     }
     void Changed() override {
-        Line& s = L();
-        s.use = uint16_t(use());
-        s.timeScale = timeScale();
-        s.flags &= uint8_t(~Line::kFast);
+        RecordHead& h = L().head;
+        h.use = uint16_t(use());
+        h.flags &= uint8_t(~Line::kFast);
     }
 
 private:
@@ -325,6 +371,12 @@ private:
     }
 
     bool LoopsLeft() const { return loops == -1 || _loop < loops; }
+
+    // The line's kind from the step and the accessors. A listed tween that does not keep its
+    // line in its record keeps the kind it was listed with: its step is of the same class.
+    void Rekind() {
+        L().head.kind = KindOf({step_, reinterpret_cast<void (*)()>(getter_), reinterpret_cast<void (*)()>(setter_)});
+    }
 
     TweenContext& PathConfig(TweenType mode, Target target, float duration, Getter getter, Setter setter, bool snap,
                              std::span<const T> pts) {
@@ -360,6 +412,10 @@ private:
 
     inline static const ValueCalculator<T>* _calc = nullptr;
 
+    Getter getter_ = nullptr;
+    Setter setter_ = nullptr;
+    StepFn step_ = &TweenScheduler::StepOf<TweenContext, PointerAccess<T, Target>>;
+
     TweenType _mode = TweenType::Normal;
     T start{}, end{};
     bool snap = false;
@@ -379,7 +435,7 @@ private:
     int32_t _loop = 0;
     bool _set2Start_called = false;
 
-    // The line and where it is now, in one cache line.
+    // The line and where it is now.
     struct alignas(64) Home {
         Line parked;
         Line* line = &parked;

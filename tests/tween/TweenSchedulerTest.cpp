@@ -9,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Task.h"
+#include "engine/core/Time.h"
 #include "tests/common/EngineFixture.h"
 #include "tests/tween/TweenFixture.h"
 #include "tween/Tween.h"
@@ -145,6 +146,48 @@ TEST_F(TweenSchedulerTest, KillTweensByOwnerNoneAndAll) {
     Tween::KillTweens();
     EXPECT_FALSE(tb);
     EXPECT_EQ(S().runCount() + S().waitCount() + S().groupCount(), 0u);
+}
+
+// Runs of records split by accessors, ease and time scale: every tween writes, frame by frame
+// and through its loop ends, what the full step of a twin outside the scheduler writes.
+TEST_F(TweenSchedulerTest, RunsOfRecordsStepLikeTheFullStep) {
+    struct Case {
+        Ease ease;
+        bool lambdas;
+        float timeScale;
+    };
+    const Case cases[] = {{Ease::OutQuad, true, 1},   {Ease::OutQuad, false, 1}, {Ease::InOutSine, true, 1},
+                          {Ease::InOutSine, false, 1}, {Ease::OutQuad, true, 2},  {Ease::OutQuad, true, 1}};
+    constexpr size_t n = std::size(cases);
+    Box boxes[n], twins[n];
+    TweenTest::FloatTween<>* refs[n];
+    for (size_t i = 0; i < n; ++i) {
+        const Case& k = cases[i];
+        auto h = k.lambdas ? Tween::DoGoto<float, Box*>(&boxes[i], -3, 7, 0.5f, [](Box* b) { return TweenTest::GetV(b); },
+                                                        [](Box* b, float v) { TweenTest::SetV(b, v); }, false, false)
+                           : Tween::DoGoto<float, Box*>(&boxes[i], -3, 7, 0.5f, TweenTest::GetV, TweenTest::SetV, false, false);
+        Tween::SetTimeScale(Tween::SetLoop(Tween::SetEase(h, k.ease), LoopType::PingPong, 3), k.timeScale);
+        Tween::Run(h);
+        refs[i] = TweenTest::NewFloatTween(twins[i], -3, 7, 0.5f);
+        refs[i]->SetEvaluator(k.ease);
+        refs[i]->SetLoop(LoopType::PingPong, 3);
+        refs[i]->SetTimeScale(k.timeScale);
+        refs[i]->SetAutoCycle(false);
+        refs[i]->Run();
+    }
+    for (int frame = 0; frame < 110; ++frame) {
+        Step(0.016f);
+        for (size_t i = 0; i < n; ++i) {
+            if (!refs[i]->isDone()) refs[i]->Update(Engine::Time::deltaTime());
+            ASSERT_EQ(boxes[i].v, twins[i].v) << "tween " << i << ", frame " << frame;
+            ASSERT_EQ(boxes[i].sets, twins[i].sets) << "tween " << i << ", frame " << frame;
+        }
+    }
+    for (auto* r : refs) {
+        EXPECT_TRUE(r->isDone());
+        r->Recycle();
+    }
+    EXPECT_EQ(S().runCount(), 0u);
 }
 
 // ---- await

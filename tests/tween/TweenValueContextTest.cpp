@@ -185,6 +185,9 @@ using TweenTest::Box;
 using TweenTest::FloatTween;
 using TweenTest::NewFloatTween;
 
+// The accessors a step of the line's kind calls.
+PointerAccess<float, Box*> Access(const FloatTween<>::Line& line) { return PointerAccess<float, Box*>(StepKindAt(line.head.kind)); }
+
 // The step from the line alone writes what the full step writes, frame by frame, and hands
 // the loop end to the full step.
 TEST(TweenValueContext, FastStepMatchesTheFullStep) {
@@ -204,7 +207,10 @@ TEST(TweenValueContext, FastStepMatchesTheFullStep) {
         int fastSteps = 0;
         for (int i = 0; i < 120; ++i) {
             a->Update(0.016f);
-            if (FloatTween<>::FastStep([&]() -> FloatTween<>::Line& { return outside; }, 0.016f)) {
+            const bool fastStep = VisitEase(Ease(e), [&](auto ease) {
+                return FloatTween<>::FastStep<ease.value>([&]() -> FloatTween<>::Line& { return outside; }, 0.016f, Access(outside));
+            });
+            if (fastStep) {
                 ++fastSteps;
             } else {
                 b->Update(0.016f);
@@ -239,9 +245,43 @@ TEST(TweenValueContext, FastStepStopsWhenTheGetterEndsItsTween) {
     self->RefreshFast();
     ASSERT_FLOAT_EQ(box.v, 3);
     const int sets = box.sets;
-    EXPECT_TRUE(FloatTween<>::FastStep([&]() -> FloatTween<>::Line& { return self->L(); }, 0.1f));
+    EXPECT_TRUE(FloatTween<>::FastStep<Ease::Linear>([&]() -> FloatTween<>::Line& { return self->L(); }, 0.1f, Access(self->L())));
     EXPECT_EQ(box.sets, sets);
     EXPECT_FALSE(self->valid());
+}
+
+
+// A getter that gives its own tween another setter: the step writes through the new one, as
+// the full step does.
+TEST(TweenValueContext, FastStepWritesThroughAccessorsTheGetterGave) {
+    static FloatTween<>* self = nullptr;
+    static bool swap = false;
+    auto getter = [](Box* b) {
+        if (swap) {
+            swap = false;
+            self->Config(b, 0, 10, 1, TweenTest::GetV, [](Box* x, float v) { TweenTest::SetV(x, -v); }, false);
+        }
+        return b->v;
+    };
+    float written[2] = {};
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast);
+        Box box;
+        self = NewFloatTween(box, 0, 10, 1);
+        self->Config(&box, 0, 10, 1, getter, TweenTest::SetV, false);
+        self->Run();
+        for (float d : {0.1f, 0.1f, 0.2f}) {
+            self->Update(d);
+            self->RefreshFast();
+        }
+        swap = true;
+        if (fast) EXPECT_TRUE(FloatTween<>::FastStep<Ease::Linear>([&]() -> FloatTween<>::Line& { return self->L(); }, 0.1f, Access(self->L())));
+        else self->Update(0.1f);
+        written[fast] = box.v;
+        self->Recycle();
+    }
+    EXPECT_FLOAT_EQ(written[0], -4);
+    EXPECT_EQ(written[1], written[0]);
 }
 
 }  // namespace
