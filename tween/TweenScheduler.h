@@ -105,8 +105,9 @@ public:
     }
 
 private:
+    // One function per curve, so each run's loop is compiled on its own.
     template <class C, class Access, Ease E>
-    static std::size_t StepRun(TweenScheduler& s, std::size_t i, float delta) {
+    [[gnu::noinline]] static std::size_t StepRun(TweenScheduler& s, std::size_t i, float delta) {
         auto& list = s.contexts_run;
         const uint32_t kind = list.record(i).head().kind;
         const Access access(StepKindAt(kind));
