@@ -33,8 +33,10 @@ struct KindHash {
 struct Kinds {
     std::vector<StepKind> all{StepKind{}};
     std::unordered_map<StepKind, uint32_t, KindHash> ids;
-    StepKind last;  // the kind asked for last, and its id
-    uint32_t lastId = 0;
+    // The two kinds asked for last and their ids (0: none yet): a factory with captureless
+    // accessors asks for two in turn.
+    StepKind recent[2];
+    uint32_t recentId[2] = {};
 };
 Kinds& kinds() {
     static Kinds k;
@@ -46,11 +48,14 @@ Kinds& kinds() {
 
 uint32_t KindOf(const StepKind& kind) {
     Kinds& k = kinds();
-    if (k.lastId != 0 && kind == k.last) return k.lastId;
+    for (int i = 0; i < 2; ++i)
+        if (k.recentId[i] != 0 && kind == k.recent[i]) return k.recentId[i];
     auto [it, added] = k.ids.try_emplace(kind, uint32_t(k.all.size()));
     if (added) k.all.push_back(kind);
-    k.last = kind;
-    k.lastId = it->second;
+    k.recent[1] = k.recent[0];
+    k.recentId[1] = k.recentId[0];
+    k.recent[0] = kind;
+    k.recentId[0] = it->second;
     return it->second;
 }
 

@@ -148,6 +148,28 @@ TEST_F(TweenSchedulerTest, KillTweensByOwnerNoneAndAll) {
     EXPECT_EQ(S().runCount() + S().waitCount() + S().groupCount(), 0u);
 }
 
+// Kinds are interned: the same step and accessors give the same id, in any order of asking.
+TEST(StepKinds, SameTripleSameIdOthersApart) {
+    using Fn = void (*)();
+    static int calls[3];
+    auto f = [](int i) -> Fn {
+        static constexpr Fn fns[] = {[] { ++calls[0]; }, [] { ++calls[1]; }, [] { ++calls[2]; }};
+        return fns[i];
+    };
+    const StepFn step = [](TweenScheduler&, std::size_t i, float) { return i + 1; };
+    const StepKind kinds[] = {{step, f(0), f(1)}, {step, f(1), f(0)}, {step, f(0), f(2)}, {nullptr, f(0), f(1)}};
+    uint32_t ids[4];
+    for (int i = 0; i < 4; ++i) ids[i] = KindOf(kinds[i]);
+    for (int round = 0; round < 2; ++round)
+        for (int i : {2, 0, 3, 0, 1, 1}) EXPECT_EQ(KindOf(kinds[i]), ids[i]) << i;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NE(ids[i], 0u);
+        EXPECT_EQ(StepKindAt(ids[i]), kinds[i]);
+        for (int j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]);
+    }
+    EXPECT_EQ(StepKindAt(0), StepKind{});
+}
+
 // Runs of records split by accessors, ease and time scale: every tween writes, frame by frame
 // and through its loop ends, what the full step of a twin outside the scheduler writes.
 TEST_F(TweenSchedulerTest, RunsOfRecordsStepLikeTheFullStep) {
