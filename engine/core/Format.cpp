@@ -253,7 +253,8 @@ void FormatItems(std::string& out, std::string_view f, std::span<const FormatArg
             FailAt("unmatched '}'", pos);
         }
         if (c != '{') {
-            const size_t next = std::min(f.find_first_of("{}", pos), f.size());
+            size_t next = pos;  // a plain scan: find_first_of calls memchr once per character
+            while (next < f.size() && f[next] != '{' && f[next] != '}') ++next;
             out.append(f.substr(pos, next - pos));
             pos = next;
             continue;
