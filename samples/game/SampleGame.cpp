@@ -1,9 +1,11 @@
 // The sample game: the hot-update module's own Game. Once instantiated from its template it
 // shows on the console that it runs the frame loop, and uses the framework: a preference (its
-// launch count), a localized text, an asset load (the sound table), a sound, and a panel that a
-// TweenComponent slides and fades in with the module's own actors.
+// launch count), a localized text, an asset load (the sound table), a sound, a panel that a
+// TweenComponent slides and fades in with the module's own actors, and a localized title whose
+// language it switches while it runs.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/Assets.h"
 #include "audio/Audio.h"
@@ -14,6 +16,7 @@
 #include "engine/hotupdate/ModuleEntry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "localization/Localization.h"
 #include "tween/TweenComponent.h"
 
@@ -36,6 +39,8 @@ public:
     std::string soundTable;  // asset path of the sound table
     int32_t clickSound = 0;  // the sound played once the table is loaded
     int32_t shownFrames = 3;  // frames announced on the console
+    std::vector<std::string> languages;  // switched to in turn while the game runs
+    int32_t languageFrames = 30;          // frames between two switches
 
     // ---- the tweened panel: its component's onComplete, authored in the template
     void OnPanelShown(LumoTween::ITweenContext<> group) {
@@ -77,6 +82,7 @@ private:
             const Engine::FormatArg number[] = {frame};
             Log::L("SampleGame: {0}", Localization::GetLocalization("sample.frame", number));
         }
+        if (languageFrames > 0 && !languages.empty() && frame % languageFrames == 0) SwitchLanguage();
         if (table && !configured && table->isDone()) {
             configured = true;
             AudioConfig* config = table->GetAsset<AudioConfig>();
@@ -93,9 +99,19 @@ private:
         }
     }
 
+    // ---- the localized title: the next language in turn, and what the title shows in it
+    void SwitchLanguage() {
+        const std::string& language = languages[size_t(switches++) % languages.size()];
+        Localization::SetLocalizationType(language);
+        Engine::Node* title = node()->Find("Title");
+        const auto* text = title != nullptr ? title->GetComponent<Engine::Text>() : nullptr;
+        Log::L("SampleGame: language {0}: the title shows \"{1}\"", language, text != nullptr ? text->text() : "");
+    }
+
     std::shared_ptr<LumoAsset::Asset> table;
     bool configured = false;
     int32_t frame = 0;
+    int32_t switches = 0;
 };
 
 // ---- the tweened panel's actors
@@ -142,6 +158,8 @@ void RegisterTypes() {
         .Field("soundTable", &SampleGame::soundTable)
         .Field("clickSound", &SampleGame::clickSound)
         .Field("shownFrames", &SampleGame::shownFrames)
+        .Field("languages", &SampleGame::languages)
+        .Field("languageFrames", &SampleGame::languageFrames)
         .EventMethod("OnPanelShown", &SampleGame::OnPanelShown);
 }
 

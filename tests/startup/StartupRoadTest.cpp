@@ -24,6 +24,8 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "localization/Localization.h"
 #include "player/Player.h"
 #include "tests/startup/StartupFixture.h"
 #include "tools/pack/Packer.h"
@@ -141,6 +143,29 @@ TEST_F(StartupRoad, TheSampleGamesPanelIsTweenedInByItsComponent) {
     const std::vector<std::string> info = Info();
     EXPECT_NE(std::find(info.begin(), info.end(), "SampleGame: panel-in done: the panel is at (0, 0) with alpha 1"), info.end())
         << ::testing::PrintToString(info);
+}
+
+// The game's localized title follows the languages that the game switches to while it runs.
+TEST_F(StartupRoad, TheSampleGamesTitleFollowsTheLanguageItSwitchesTo) {
+    ASSERT_TRUE(Start(kSample));
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: 欢迎"); }));
+    std::vector<Engine::Node*> children = LauncherChildren();
+    ASSERT_EQ(children.size(), 1u);
+    Engine::Node* title = children[0]->Find("Title");
+    ASSERT_NE(title, nullptr);
+    auto* text = title->GetComponent<Engine::Text>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "示例游戏");  // the start-up language
+
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: language fr"); })) << ::testing::PrintToString(Info());
+    const std::vector<std::string> info = Info();
+    const auto en = std::find(info.begin(), info.end(), "SampleGame: language en: the title shows \"The sample game\"");
+    const auto fr = std::find(info.begin(), info.end(), "SampleGame: language fr: the title shows \"Le jeu d'exemple\"");
+    ASSERT_NE(en, info.end()) << ::testing::PrintToString(info);
+    ASSERT_NE(fr, info.end());
+    EXPECT_LT(en, fr);
+    EXPECT_EQ(text->text(), "Le jeu d'exemple");
+    EXPECT_EQ(LumoLocalization::Localization::GetLocalizationType(), "fr");
 }
 
 TEST_F(StartupRoad, DamagedLanguageAndVolumeEntriesOfRecord15AreReportedAndTheirDefaultsApply) {
