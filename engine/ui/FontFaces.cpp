@@ -89,7 +89,7 @@ const FontFaces::Glyph* FontFaces::GlyphOf(int face, int pixelSize, char32_t cod
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
     glyph.advance = float(slot->advance.x) / 64;
-    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.pitch >= int(bitmap.width)) {
         glyph.width = int(bitmap.width);
         glyph.rows = int(bitmap.rows);
         glyph.coverage.resize(size_t(glyph.width) * size_t(glyph.rows));
@@ -97,6 +97,12 @@ const FontFaces::Glyph* FontFaces::GlyphOf(int face, int pixelSize, char32_t cod
             std::copy_n(bitmap.buffer + std::ptrdiff_t(r) * bitmap.pitch, glyph.width,
                         glyph.coverage.begin() + std::ptrdiff_t(r) * glyph.width);
     }
+    // Texts come from downloaded tables: many large glyphs empty the cache instead of growing it.
+    if (cachedBytes_ + glyph.coverage.size() > kCacheBytes) {
+        glyphs_.clear();
+        cachedBytes_ = 0;
+    }
+    cachedBytes_ += glyph.coverage.size();
     return &glyphs_.emplace(key, std::move(glyph)).first->second;
 }
 

@@ -6,6 +6,7 @@
 // the name is a plain file name there, else with the stand-in as well.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -30,7 +31,8 @@ public:
         float ascender = 0;   // baseline below the top of a line, pixels
         float lineHeight = 0;
     };
-    static constexpr int kMaxPixelSize = 512;  // larger sizes draw at this size
+    static constexpr int kMaxPixelSize = 512;            // larger sizes draw at this size
+    static constexpr size_t kCacheBytes = 32u << 20;     // coverage kept before the cache is emptied
 
     FontFaces();
     ~FontFaces();
@@ -40,7 +42,8 @@ public:
     // The face font draws with; -1 when its file cannot be opened (one console error per file).
     int FaceOf(const Font& font);
     LineMetrics Metrics(int face, int pixelSize);
-    // The glyph, or the face's missing-glyph box for a code point it lacks; none on a FreeType error.
+    // The glyph, or the face's missing-glyph box for a code point it lacks; none on a FreeType
+    // error. Valid until the next call.
     const Glyph* GlyphOf(int face, int pixelSize, char32_t codePoint);
 
 private:
@@ -50,7 +53,8 @@ private:
     std::vector<FT_FaceRec_*> faces_;
     std::unordered_map<std::string, int> byFile_;  // file path -> face, -1 when it failed
     std::unordered_map<std::string, int> byFont_;  // font name -> face
-    std::unordered_map<uint64_t, Glyph> glyphs_;  // nodes: a glyph stays where it is
+    size_t cachedBytes_ = 0;
+    std::unordered_map<uint64_t, Glyph> glyphs_;  // by face, size and code point
 };
 
 }  // namespace Engine
