@@ -38,8 +38,8 @@ struct StepKind {
     void (*setter)() = nullptr;
     bool operator==(const StepKind&) const = default;
 };
-uint32_t KindOf(const StepKind& kind);
-StepKind StepKindAt(uint32_t id);
+uint32_t KindOf(const StepKind& kind);  // its id; a kind not seen before is added (allocating then only)
+StepKind StepKindAt(uint32_t id);       // the empty kind for 0 or an id never given
 
 // ---- the record ----
 // A record begins with a RecordHead: the kind (0: a tombstone) and the step's mirrors of the
