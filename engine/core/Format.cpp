@@ -357,6 +357,7 @@ void FormatTo(std::string& out, std::string_view format, std::span<const FormatA
 
 std::string Format(std::string_view format, std::span<const FormatArg> args) {
     std::string out;
+    out.reserve(format.size() + 16);  // one allocation for a text up to 16 bytes longer than its format
     FormatTo(out, format, args);
     return out;
 }
