@@ -32,6 +32,9 @@ void FillTriangle(PixelImage& image, Vector2 a, Vector2 b, Vector2 c, Color32 co
         }
 }
 
+// A pixel coordinate; far-off positions are clamped so the conversion stays defined.
+int Pixel(float v) { return int(std::clamp(std::floor(v), -1e6f, 1e6f)); }
+
 // The next code point of UTF-8 text at i; a malformed sequence gives U+FFFD for its first byte.
 char32_t NextCodePoint(const std::string& s, size_t& i) {
     const uint8_t lead = uint8_t(s[i++]);
@@ -94,6 +97,7 @@ void UIRenderer::DrawText(const Text& text, const RectTransform& t, float alpha,
     if (metrics.lineHeight <= 0) return;
     const Rect r = t.rect();
     const Vector2 corner = t.LocalPointToScreenPoint({r.xMin(), r.yMax()});
+    if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) return;
     const Color32 color = Color32::From(text.color());
     float penX = corner.x, baseline = corner.y - metrics.ascender;
     for (size_t i = 0; i < text.text().size();) {
@@ -101,12 +105,14 @@ void UIRenderer::DrawText(const Text& text, const RectTransform& t, float alpha,
         if (cp == U'\n') {
             penX = corner.x;
             baseline -= metrics.lineHeight;
+            if (baseline + metrics.ascender < 0) return;  // the lines left start below the image
             continue;
         }
+        if (penX >= float(image.width)) continue;  // the rest of the line is right of the image
         const FontFaces::Glyph* glyph = fonts_->GlyphOf(face, pixels, cp);
         if (glyph == nullptr) continue;
-        const int x0 = int(std::floor(penX)) + glyph->left;
-        const int yTop = int(std::floor(baseline)) + glyph->top - 1;
+        const int x0 = Pixel(penX) + glyph->left;
+        const int yTop = Pixel(baseline) + glyph->top - 1;
         for (int row = 0; row < glyph->rows; ++row)
             for (int col = 0; col < glyph->width; ++col)
                 if (const uint8_t c = glyph->coverage[size_t(row) * size_t(glyph->width) + size_t(col)])

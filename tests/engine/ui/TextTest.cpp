@@ -171,6 +171,14 @@ TEST_F(TextTest, LineBreaksStartANewLineAndBadUtf8DrawsReplacementBoxes) {
     EXPECT_GT(bad, Drawn(Render(), 0, 0, 120, 40));
 }
 
+TEST_F(TextTest, TextsFarOffTheImageDrawNothing) {
+    for (Rect r : {Rect{-1e20f, 0, 100, 40}, Rect{1e20f, 0, 100, 40}, Rect{0, -1e20f, 100, 40}, Rect{0, 1e20f, 100, 40}}) {
+        SCOPED_TRACE(r.x + r.y);
+        AddText(std::string(1000, 'W') + "\nHello", r);
+        EXPECT_EQ(Drawn(Render(), 0, 0, 120, 40), 0);
+    }
+}
+
 TEST_F(TextTest, HugeSizesDrawAtTheCap) {
     Text* text = AddText("W", {0, 0, 700, 700}, 700, 700);
     text->fontSize(FontFaces::kMaxPixelSize);
