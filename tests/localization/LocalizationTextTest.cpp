@@ -188,6 +188,15 @@ TEST_F(LocalizationTextTest, AuthoredActorsLoadFromATemplateAndApplyOnTheirFirst
     Localization::SetLocalizationType("fr");
     EXPECT_EQ(text->text(), "Points 1 sur 2");
     EXPECT_EQ(text->fontSize(), 20);
+
+    // A copy of the live tree keeps the authored actors, the table included.
+    Node* copy = Engine::Template::Instantiate(*node);
+    auto* copied = copy->GetComponent<LocalizationText>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text.key(), "score");
+    EXPECT_EQ(copied->text.formatArgs, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(copied->graphic()->text(), "Points 1 sur 2");
+    EXPECT_EQ(copied->graphic()->fontSize(), 20);
 }
 
 // The toolkit's renderer draws the localized text: other glyphs in each language, inside the
