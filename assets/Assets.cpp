@@ -107,7 +107,7 @@ bool Assets::GetIsAssetLoaded(std::string_view assetPath) { return AssetsInterna
 const std::vector<std::string>* Assets::GetAssetTags(std::string_view assetPath) {
     return AssetsInternal::GetAssetTags(assetPath);
 }
-const std::vector<std::string>& Assets::GetAllAssetPaths() { return AssetsInternal::GetAllAssetPaths(); }
+const std::vector<std::string_view>& Assets::GetAllAssetPaths() { return AssetsInternal::GetAllAssetPaths(); }
 const std::vector<std::string>* Assets::GetTagAssetPaths(std::string_view tag) {
     return AssetsInternal::GetTagAssetPaths(tag);
 }
@@ -115,7 +115,7 @@ const std::vector<std::string>& Assets::GetAllTags() { return AssetsInternal::Ge
 const std::vector<std::string>* Assets::GetAllAssetPaths(std::string_view bundleName) {
     return AssetsInternal::GetAllAssetPaths(bundleName);
 }
-const std::vector<std::string>* Assets::GetAssetsByAssetName(std::string_view name) {
+const std::vector<std::string_view>* Assets::GetAssetsByAssetName(std::string_view name) {
     return AssetsInternal::GetAssetsByAssetName(name);
 }
 std::shared_ptr<AssetData> Assets::GetAssetData(std::string_view assetPath) {
@@ -128,21 +128,21 @@ std::string Assets::GetUniqueAssetPathByTag(std::string_view tag) {
 }
 
 std::optional<std::vector<std::string>> Assets::GetAssetPath(const Fit& fit) {
-    const std::vector<std::string>& all = GetAllAssetPaths();
-    if (!fit) return all;
+    const std::vector<std::string_view>& all = GetAllAssetPaths();
+    if (!fit) return std::vector<std::string>(all.begin(), all.end());
     if (all.empty()) return std::nullopt;
     std::vector<std::string> out;
-    for (const std::string& path : all)
-        if (std::shared_ptr<AssetData> data = GetAssetData(path); data != nullptr && fit(*data)) out.push_back(path);
+    for (std::string_view path : all)
+        if (std::shared_ptr<AssetData> data = GetAssetData(path); data != nullptr && fit(*data)) out.emplace_back(path);
     return out;
 }
 
 std::string Assets::GetUniqueAssetPath(const Fit& fit) {
-    const std::vector<std::string>& all = GetAllAssetPaths();
+    const std::vector<std::string_view>& all = GetAllAssetPaths();
     if (all.empty()) return {};
-    if (!fit) return all.front();
-    for (const std::string& path : all)
-        if (std::shared_ptr<AssetData> data = GetAssetData(path); data != nullptr && fit(*data)) return path;
+    if (!fit) return std::string(all.front());
+    for (std::string_view path : all)
+        if (std::shared_ptr<AssetData> data = GetAssetData(path); data != nullptr && fit(*data)) return std::string(path);
     return {};
 }
 

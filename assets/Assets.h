@@ -81,11 +81,12 @@ public:
     // ---- queries
     static bool GetIsAssetLoaded(std::string_view assetPath);
     static const std::vector<std::string>* GetAssetTags(std::string_view assetPath);
-    static const std::vector<std::string>& GetAllAssetPaths();
+    // Paths as views of the manifest's records: valid until the manifest is replaced.
+    static const std::vector<std::string_view>& GetAllAssetPaths();
     static const std::vector<std::string>* GetTagAssetPaths(std::string_view tag);
     static const std::vector<std::string>& GetAllTags();
     static const std::vector<std::string>* GetAllAssetPaths(std::string_view bundleName);
-    static const std::vector<std::string>* GetAssetsByAssetName(std::string_view name);
+    static const std::vector<std::string_view>* GetAssetsByAssetName(std::string_view name);
     static std::shared_ptr<AssetData> GetAssetData(std::string_view assetPath);
     static std::string GetUniqueAssetPathByTag(std::string_view tag);  // "" unless exactly one
     using Fit = std::function<bool(const AssetData&)>;

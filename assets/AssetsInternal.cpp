@@ -168,12 +168,12 @@ const std::vector<std::string>* AssetsInternal::GetAssetTags(std::string_view as
     return data != nullptr ? &data->tags : nullptr;
 }
 
-const std::vector<std::string>& AssetsInternal::GetAllAssetPaths() { return mode().GetAllAssetPaths(); }
+const std::vector<std::string_view>& AssetsInternal::GetAllAssetPaths() { return mode().GetAllAssetPaths(); }
 const std::vector<std::string>* AssetsInternal::GetTagAssetPaths(std::string_view tag) {
     return mode().GetTagAssetPaths(tag);
 }
 const std::vector<std::string>& AssetsInternal::GetAllTags() { return mode().GetAllTags(); }
-const std::vector<std::string>* AssetsInternal::GetAssetsByAssetName(std::string_view name) {
+const std::vector<std::string_view>* AssetsInternal::GetAssetsByAssetName(std::string_view name) {
     return mode().GetAssetsByAssetName(name);
 }
 const std::vector<std::string>* AssetsInternal::GetAllAssetPaths(std::string_view bundleName) {

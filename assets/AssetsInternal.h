@@ -99,10 +99,10 @@ public:
     static std::shared_ptr<BundleData> GetBundleData(std::string_view bundleName);
     static const std::string* GUIDToAssetPath(std::string_view guid);
     static const std::vector<std::string>* GetAssetTags(std::string_view assetPath);  // none when unknown
-    static const std::vector<std::string>& GetAllAssetPaths();
+    static const std::vector<std::string_view>& GetAllAssetPaths();
     static const std::vector<std::string>* GetTagAssetPaths(std::string_view tag);
     static const std::vector<std::string>& GetAllTags();
-    static const std::vector<std::string>* GetAssetsByAssetName(std::string_view name);
+    static const std::vector<std::string_view>* GetAssetsByAssetName(std::string_view name);
     static const std::vector<std::string>* GetAllAssetPaths(std::string_view bundleName);
 
     // ---- version, folders and addresses

@@ -4,6 +4,7 @@ namespace LumoAsset {
 
 namespace {
 const std::vector<std::string> kNoStrings;
+const std::vector<std::string_view> kNoPaths;
 }
 
 std::shared_ptr<AssetData> AssetsMode::GetAssetData(std::string_view assetPath) const {
@@ -18,8 +19,8 @@ std::shared_ptr<BundleData> AssetsMode::GetBundleData(std::string_view bundleNam
     return manifest() != nullptr ? manifest()->GetBundleData(bundleName) : nullptr;
 }
 
-const std::vector<std::string>& AssetsMode::GetAllAssetPaths() const {
-    return manifest() != nullptr ? manifest()->allPaths() : kNoStrings;
+const std::vector<std::string_view>& AssetsMode::GetAllAssetPaths() const {
+    return manifest() != nullptr ? manifest()->allPaths() : kNoPaths;
 }
 
 const std::vector<std::string>* AssetsMode::GetTagAssetPaths(std::string_view tag) const {
@@ -30,7 +31,7 @@ const std::vector<std::string>& AssetsMode::GetAllTags() const {
     return manifest() != nullptr ? manifest()->allTags() : kNoStrings;
 }
 
-const std::vector<std::string>* AssetsMode::GetAssetsByAssetName(std::string_view name) const {
+const std::vector<std::string_view>* AssetsMode::GetAssetsByAssetName(std::string_view name) const {
     return manifest() != nullptr ? manifest()->GetAssetsByAssetName(name) : nullptr;
 }
 

@@ -40,10 +40,10 @@ public:
     virtual std::shared_ptr<AssetData> GetAssetData(std::string_view assetPath) const = 0;
     virtual std::shared_ptr<AssetData> GetFuzzyAssetData(std::string_view path) const = 0;
     virtual std::shared_ptr<BundleData> GetBundleData(std::string_view bundleName) const = 0;
-    virtual const std::vector<std::string>& GetAllAssetPaths() const = 0;
+    virtual const std::vector<std::string_view>& GetAllAssetPaths() const = 0;
     virtual const std::vector<std::string>* GetTagAssetPaths(std::string_view tag) const = 0;
     virtual const std::vector<std::string>& GetAllTags() const = 0;
-    virtual const std::vector<std::string>* GetAssetsByAssetName(std::string_view name) const = 0;
+    virtual const std::vector<std::string_view>* GetAssetsByAssetName(std::string_view name) const = 0;
     virtual const std::vector<std::string>* GetAllAssetPaths(std::string_view bundleName) const = 0;
     virtual const std::string* GUIDToAssetPath(std::string_view guid) const = 0;
 };
@@ -58,10 +58,10 @@ public:
     std::shared_ptr<AssetData> GetAssetData(std::string_view assetPath) const override;
     std::shared_ptr<AssetData> GetFuzzyAssetData(std::string_view path) const override;
     std::shared_ptr<BundleData> GetBundleData(std::string_view bundleName) const override;
-    const std::vector<std::string>& GetAllAssetPaths() const override;
+    const std::vector<std::string_view>& GetAllAssetPaths() const override;
     const std::vector<std::string>* GetTagAssetPaths(std::string_view tag) const override;
     const std::vector<std::string>& GetAllTags() const override;
-    const std::vector<std::string>* GetAssetsByAssetName(std::string_view name) const override;
+    const std::vector<std::string_view>* GetAssetsByAssetName(std::string_view name) const override;
     const std::vector<std::string>* GetAllAssetPaths(std::string_view bundleName) const override;
     const std::string* GUIDToAssetPath(std::string_view guid) const override;
 

@@ -511,7 +511,7 @@ const std::vector<std::string>* ManifestData::GetTagAssetPaths(std::string_view 
     return it == _tags.end() ? nullptr : &it->second.assets;
 }
 
-const std::vector<std::string>* ManifestData::GetAssetsByAssetName(std::string_view name) const {
+const std::vector<std::string_view>* ManifestData::GetAssetsByAssetName(std::string_view name) const {
     const uint32_t e = _names.Find(name);
     return e == FlatIndex::npos ? nullptr : &names_[e].assets.items();
 }

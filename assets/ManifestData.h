@@ -28,7 +28,7 @@ public:
 
     struct RTName {
         std::string name;  // not filled by the package
-        UniqueList assets;
+        UniqueViewList assets;  // the records' own paths
         void AddAsset(std::string_view path) { assets.Add(path); }
     };
 
@@ -67,8 +67,9 @@ public:
     const std::vector<BundlePtr>& GetAllBundleData() const { return bundles; }
     const std::vector<std::string>* GetAssets(std::string_view bundleName) const;  // none when it holds none
     const std::vector<std::string>* GetTagAssetPaths(std::string_view tag) const;
-    const std::vector<std::string>* GetAssetsByAssetName(std::string_view name) const;
-    const std::vector<std::string>& allPaths() const { return allPaths_; }
+    // Views of the records' paths.
+    const std::vector<std::string_view>* GetAssetsByAssetName(std::string_view name) const;
+    const std::vector<std::string_view>& allPaths() const { return allPaths_; }
     const std::vector<std::string>& allTags() const { return allTags_; }
     const std::vector<std::string>& allBundle() const { return allBundle_; }
 
@@ -98,7 +99,8 @@ private:
     FlatIndex _names;         // file-name key
     std::vector<RTName> names_;
     StringMap<TagData> _tags;
-    std::vector<std::string> allPaths_, allTags_, allBundle_;
+    std::vector<std::string_view> allPaths_;
+    std::vector<std::string> allTags_, allBundle_;
 };
 
 }  // namespace LumoAsset

@@ -22,8 +22,10 @@ using StringViewMap = std::unordered_map<std::string_view, V, StringHash>;
 using StringViewSet = std::unordered_set<std::string_view, StringHash>;
 
 // Strings in the order first added, each once. Short lists are scanned; longer ones keep a flat
-// index over the list, so adding stays O(1) without a second copy of each string.
-class UniqueList {
+// index over the list, so adding stays O(1). Item is std::string, or std::string_view for a list
+// that views strings owned elsewhere.
+template <class Item>
+class BasicUniqueList {
 public:
     // Adds `s` unless present; true when added. `hash` is FlatIndex::Hash(s).
     bool Add(std::string_view s) { return Add(s, items_.size() >= kScanLimit ? FlatIndex::Hash(s) : 0); }
@@ -38,7 +40,7 @@ public:
         return true;
     }
     bool Contains(std::string_view s) const { return Contains(s, items_.size() > kScanLimit ? FlatIndex::Hash(s) : 0); }
-    const std::vector<std::string>& items() const { return items_; }
+    const std::vector<Item>& items() const { return items_; }
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
 
@@ -47,13 +49,17 @@ private:
 
     bool Contains(std::string_view s, uint32_t hash) const {
         if (items_.size() > kScanLimit) return index_.Find(s, hash) != FlatIndex::npos;
-        for (const std::string& item : items_)
+        for (const Item& item : items_)
             if (item == s) return true;
         return false;
     }
 
-    std::vector<std::string> items_;
+    std::vector<Item> items_;
     FlatIndex index_;  // over items_, once past the scan limit
 };
+
+using UniqueList = BasicUniqueList<std::string>;
+// Views that must outlive the list and stay unchanged.
+using UniqueViewList = BasicUniqueList<std::string_view>;
 
 }  // namespace LumoAsset

@@ -50,6 +50,8 @@ std::vector<uint8_t> Encode(ManifestData& m) { return Written(AssetsHelper::Writ
 
 ManifestData Decode(const std::vector<uint8_t>& bytes) { return AssetsHelper::ReadBufferObject<ManifestData>(bytes); }
 
+std::vector<std::string> Strings(const std::vector<std::string_view>& views) { return {views.begin(), views.end()}; }
+
 std::vector<std::string> Paths(const std::vector<AssetPtr>& assets) {
     std::vector<std::string> out;
     for (const AssetPtr& a : assets) out.push_back(a->path);
@@ -364,7 +366,7 @@ TEST_F(ManifestRecords, MergeOfManyPackagesFollowsTheRules) {
         EXPECT_EQ(merged.GetFuzzyAssetData(path.substr(0, path.size() - 4)), winner[path]);
         ASSERT_NE(merged.GetAssetsByAssetName(path.substr(7, path.size() - 11)), nullptr) << path;
     }
-    EXPECT_EQ(merged.allPaths(), pathOrder);
+    EXPECT_EQ(Strings(merged.allPaths()), pathOrder);
     EXPECT_EQ(merged.allBundle(), bundleOrder);
     for (const std::string& name : bundleOrder) {  // long lists: each path once, in manifest order
         std::vector<std::string> expected;
@@ -399,7 +401,7 @@ TEST_F(ManifestRecords, PreparedLookups) {
     ASSERT_NE(m.GetTagAssetPaths("t"), nullptr);
     EXPECT_EQ(*m.GetTagAssetPaths("t"), (std::vector<std::string>{"Assets/A/x.png", "Assets/B/x.jpg"}));
     EXPECT_EQ(m.GetTagAssetPaths("nope"), nullptr);
-    EXPECT_EQ(m.allPaths(), (std::vector<std::string>{"Assets/A/x.png", "Assets/B/x.jpg", "top.txt"}));
+    EXPECT_EQ(Strings(m.allPaths()), (std::vector<std::string>{"Assets/A/x.png", "Assets/B/x.jpg", "top.txt"}));
     EXPECT_EQ(m.allTags(), (std::vector<std::string>{"t", "u"}));
     EXPECT_EQ(m.allBundle(), (std::vector<std::string>{"b0", "b1", "idle"}));
 }
@@ -412,12 +414,12 @@ TEST_F(ManifestRecords, FileNameKeys) {
     withExt.Prepare(false, FileNameSearchType::FileName);
     EXPECT_EQ(withExt.GetAssetsByAssetName("x"), nullptr);
     ASSERT_NE(withExt.GetAssetsByAssetName("x.png"), nullptr);
-    EXPECT_EQ(*withExt.GetAssetsByAssetName("x.png"), std::vector<std::string>{"Assets/A/x.png"});
+    EXPECT_EQ(Strings(*withExt.GetAssetsByAssetName("x.png")), std::vector<std::string>{"Assets/A/x.png"});
 
     ManifestData noExt = make();
     noExt.Prepare(false, FileNameSearchType::FileNameWithoutExtension);
     ASSERT_NE(noExt.GetAssetsByAssetName("x"), nullptr);
-    EXPECT_EQ(*noExt.GetAssetsByAssetName("x"), (std::vector<std::string>{"Assets/A/x.png", "Assets/A/x.jpg"}));
+    EXPECT_EQ(Strings(*noExt.GetAssetsByAssetName("x")), (std::vector<std::string>{"Assets/A/x.png", "Assets/A/x.jpg"}));
     ASSERT_NE(noExt.GetAssetsByAssetName("y"), nullptr);
 
     ManifestData other = make();
