@@ -24,6 +24,7 @@
 #include "engine/core/Console.h"
 #include "engine/hotupdate/Metadata.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/ui/Screen.h"
 #include "localization/Localization.h"
 #include "tests/common/EngineFixture.h"
 #include "tests/common/TempFolder.h"
@@ -45,6 +46,7 @@ inline void ResetStartupState() {
     LumoAsset::AssetsHelper::Reset();
     LumoAsset::Operation::ResetShared();
     AOT::AOTDefine::G.Reset();
+    Engine::Screen::Reset();
 }
 
 class StartupTest : public ::testing::Test {

@@ -22,7 +22,12 @@
 #include "assets/AssetsHelper.h"
 #include "assets/ManifestData.h"
 #include "engine/data/TypeRegistry.h"
+#include "engine/io/Files.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Png.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UIRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "localization/Localization.h"
@@ -166,6 +171,65 @@ TEST_F(StartupRoad, TheSampleGamesTitleFollowsTheLanguageItSwitchesTo) {
     EXPECT_LT(en, fr);
     EXPECT_EQ(text->text(), "Le jeu d'exemple");
     EXPECT_EQ(LumoLocalization::Localization::GetLocalizationType(), "fr");
+}
+
+// The game's canvas drawn at two frames: in English with the panel sliding in, then in French
+// with the panel higher up; both side by side in one picture under the build folder.
+TEST_F(StartupRoad, TheSampleGamesCanvasDrawsTheTitleInTwoLanguagesAndThePanelMoving) {
+    constexpr int W = 400, H = 600;
+    Engine::Screen::SetResolution(W, H);
+    ASSERT_TRUE(Start(kSample));
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: 欢迎"); }));
+    Engine::Node* game = LauncherChildren().at(0);
+    auto* canvas = game->GetComponent<Engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    Engine::UIRenderer renderer;
+    const Engine::Color32 background{20, 20, 28, 255};
+    Engine::PixelImage english, french;
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: language en"); }));
+    Testing::StepFrames(5);
+    renderer.Render(*canvas, english, background);
+    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: language fr"); }));
+    Testing::StepFrames(5);
+    renderer.Render(*canvas, french, background);
+
+    // The title's rect (320 x 40 at 140 above the centre) holds glyph pixels in both, and the
+    // two languages' glyphs differ.
+    auto lit = [](const Engine::PixelImage& image, int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) count += image.At(x, y).r > 128 && image.At(x, y).b > 128 ? 1 : 0;
+        return count;
+    };
+    const int tx0 = W / 2 - 160, tx1 = W / 2 + 160, ty0 = H / 2 + 120, ty1 = H / 2 + 160;
+    EXPECT_GT(lit(english, tx0, ty0, tx1, ty1), 50);
+    EXPECT_GT(lit(french, tx0, ty0, tx1, ty1), 50);
+    int differing = 0;
+    for (int y = ty0; y < ty1; ++y)
+        for (int x = tx0; x < tx1; ++x) differing += english.At(x, y).r != french.At(x, y).r ? 1 : 0;
+    EXPECT_GT(differing, 50);
+
+    // The panel's top edge (its blue, over the black background) rose between the frames.
+    auto panelTop = [&](const Engine::PixelImage& image) {
+        for (int y = ty0 - 1; y >= 0; --y)
+            if (image.At(W / 2, y).b > 40 && image.At(W / 2, y).r < image.At(W / 2, y).b) return y;
+        return -1;
+    };
+    const int before = panelTop(english), after = panelTop(french);
+    EXPECT_GE(before, 0);
+    EXPECT_GT(after, before);
+
+    Engine::PixelImage both;
+    both.Resize(2 * W, H, {});
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            both.Set(x, y, english.At(x, y));
+            both.Set(W + x, y, french.At(x, y));
+        }
+    const char* build = std::getenv("CORVANE_BINARY_DIR");
+    const fs::path folder = fs::path(build != nullptr ? build : fs::temp_directory_path().string()) / "ui-pictures";
+    ASSERT_TRUE(Engine::Files::CreateDirectories(folder.string()).ok());
+    ASSERT_TRUE(Engine::WritePng((folder / "sample-game.png").string(), both).ok());
 }
 
 TEST_F(StartupRoad, DamagedLanguageAndVolumeEntriesOfRecord15AreReportedAndTheirDefaultsApply) {
