@@ -47,10 +47,6 @@ void LocalizationImage::ImageSpriteActor::Execute(const std::string& language, L
     if (Image* image = component.graphic()) image->sprite(GetValue(language).Get());
 }
 
-void LocalizationImage::AddRequiredComponents(Engine::Node& node) {
-    if (node.GetComponent<Image>() == nullptr) node.AddComponent<Image>();
-}
-
 using GraphicColorActor = LocalizationGraphic::GraphicColorActor;
 using GraphicMaterialActor = LocalizationGraphic::GraphicMaterialActor;
 using ImageSpriteActor = LocalizationImage::ImageSpriteActor;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/bundle/AssetObjects.h"
+#include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/ui/Graphic.h"
@@ -61,6 +62,11 @@ public:
         return _graphic.Get();
     }
 
+    // Its T, added first when the node has none.
+    void AddRequiredComponents(Engine::Node& node) override {
+        if (node.GetComponent<T>() == nullptr) node.AddComponent<T>();
+    }
+
 private:
     Engine::Ref<T> _graphic;
 };
@@ -81,7 +87,6 @@ public:
     ImageSpriteActor sprite;
 
     const std::type_info* OnePerNodeKind() const override { return &typeid(LocalizationImage); }
-    void AddRequiredComponents(Engine::Node& node) override;
 
 protected:
     std::vector<ILocalizationActor*> GetActors() override { return {&color, &material, &sprite}; }

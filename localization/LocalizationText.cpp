@@ -1,6 +1,5 @@
 #include "localization/LocalizationText.h"
 
-#include "engine/core/Node.h"
 #include "engine/data/TypeRegistry.h"
 
 namespace LumoLocalization {
@@ -37,10 +36,6 @@ int32_t LocalizationText::TextFontSizeActor::GetDefault() const {
 
 void LocalizationText::TextFontSizeActor::Execute(const std::string& language, LocalizationText& component) {
     if (Text* shown = component.graphic()) shown->fontSize(GetValue(language));
-}
-
-void LocalizationText::AddRequiredComponents(Engine::Node& node) {
-    if (node.GetComponent<Text>() == nullptr) node.AddComponent<Text>();
 }
 
 using TextValueActor = LocalizationText::TextValueActor;

@@ -57,7 +57,6 @@ public:
     TextFontSizeActor fontSize;
 
     const std::type_info* OnePerNodeKind() const override { return &typeid(LocalizationText); }
-    void AddRequiredComponents(Engine::Node& node) override;
 
 protected:
     std::vector<ILocalizationActor*> GetActors() override { return {&color, &material, &text, &font, &fontSize}; }
