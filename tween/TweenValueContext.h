@@ -282,7 +282,6 @@ public:
         home_.line = to;
     }
 
-
 protected:
     bool MoveNext(float delta) override {
         const uint32_t u = use();

@@ -250,7 +250,6 @@ TEST(TweenValueContext, FastStepStopsWhenTheGetterEndsItsTween) {
     EXPECT_FALSE(self->valid());
 }
 
-
 // A getter that gives its own tween another setter: the step writes through the new one, as
 // the full step does.
 TEST(TweenValueContext, FastStepWritesThroughAccessorsTheGetterGave) {
@@ -275,8 +274,12 @@ TEST(TweenValueContext, FastStepWritesThroughAccessorsTheGetterGave) {
             self->RefreshFast();
         }
         swap = true;
-        if (fast) EXPECT_TRUE(FloatTween<>::FastStep<Ease::Linear>([&]() -> FloatTween<>::Line& { return self->L(); }, 0.1f, Access(self->L())));
-        else self->Update(0.1f);
+        if (fast) {
+            EXPECT_TRUE(FloatTween<>::FastStep<Ease::Linear>([&]() -> FloatTween<>::Line& { return self->L(); }, 0.1f,
+                                                             Access(self->L())));
+        } else {
+            self->Update(0.1f);
+        }
         written[fast] = box.v;
         self->Recycle();
     }
