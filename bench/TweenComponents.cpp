@@ -1,8 +1,9 @@
 // Tween components: 1,000 TweenComponents loaded from one template, each a sequence of three
 // actors tweening its node's dial (0.032 s each, eased, or two of them on an animation curve;
-// authored onTick and onComplete listeners on a counter), replayed: Play on every component, then engine frames of 16 ms until all have
-// completed. Reports µs per component replay and allocations per replay after a warm-up, beside
-// the same groups built by hand through the facade and replayed with Tween::ReStart.
+// authored onTick and onComplete listeners on a counter), replayed: Play on every component,
+// then engine frames of 16 ms until all have completed. Reports µs per component replay and
+// allocations per replay after a warm-up, beside the same groups built by hand through the
+// facade and replayed with Tween::ReStart.
 #include <benchmark/benchmark.h>
 
 #include <memory>
