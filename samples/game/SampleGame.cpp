@@ -39,7 +39,7 @@ public:
     std::string soundTable;  // asset path of the sound table
     int32_t clickSound = 0;  // the sound played once the table is loaded
     int32_t shownFrames = 3;  // frames announced on the console
-    std::vector<std::string> languages;  // switched to in turn while the game runs
+    std::vector<std::string> languages;  // switched to once each, in turn, while the game runs
     int32_t languageFrames = 30;          // frames between two switches
 
     // ---- the tweened panel: its component's onComplete, authored in the template
@@ -82,7 +82,7 @@ private:
             const Engine::FormatArg number[] = {frame};
             Log::L("SampleGame: {0}", Localization::GetLocalization("sample.frame", number));
         }
-        if (languageFrames > 0 && !languages.empty() && frame % languageFrames == 0) SwitchLanguage();
+        if (languageFrames > 0 && size_t(switches) < languages.size() && frame % languageFrames == 0) SwitchLanguage();
         if (table && !configured && table->isDone()) {
             configured = true;
             AudioConfig* config = table->GetAsset<AudioConfig>();
@@ -101,7 +101,7 @@ private:
 
     // ---- the localized title: the next language in turn, and what the title shows in it
     void SwitchLanguage() {
-        const std::string& language = languages[size_t(switches++) % languages.size()];
+        const std::string& language = languages[size_t(switches++)];
         Localization::SetLocalizationType(language);
         Engine::Node* title = node()->Find("Title");
         const auto* text = title != nullptr ? title->GetComponent<Engine::Text>() : nullptr;
