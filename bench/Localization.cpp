@@ -122,8 +122,8 @@ void BM_GraphicColorSwitch10000(benchmark::State& state) {
 BENCHMARK(BM_GraphicColorSwitch10000)->Unit(benchmark::kMillisecond);
 
 // 10,000 localized texts, each showing one of the table's 1,000 keys formatted with an argument:
-// each switch looks up, formats and sets every text. The formatted text is a new string; setting
-// it reuses the text's capacity.
+// each switch looks up and formats every text into the text's own string, whose capacity is
+// kept: after the first switches nothing is allocated.
 void BM_TextSwitch10000(benchmark::State& state) {
     TextTable text;
     Engine::Host::Reset();

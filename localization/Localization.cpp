@@ -100,13 +100,34 @@ const std::vector<std::string>* Localization::GetLocalizationKeys() {
 
 // ---- texts ----
 
+namespace {
+// The table's format for key, or none when it has no (or an empty) text.
+const std::string* FindFormat(const LocalizationData* table, const std::string& language, const std::string& key) {
+    if (key.empty() || table == nullptr || table->destroyed()) return nullptr;
+    const std::string* format = table->FindLocalization(language, key);
+    return format != nullptr && !format->empty() ? format : nullptr;
+}
+}  // namespace
+
 std::string Localization::GetLocalization(const LocalizationData* table, const std::string& language,
                                           const std::string& key, std::span<const FormatArg> args) {
-    const std::string* format = nullptr;
-    if (!key.empty() && table != nullptr && !table->destroyed()) format = table->FindLocalization(language, key);
-    if (format == nullptr || format->empty()) return key;
+    const std::string* format = FindFormat(table, language, key);
+    if (format == nullptr) return key;
     if (args.empty()) return *format;
     return Engine::Format(*format, args);
+}
+
+void Localization::ComposeLocalization(std::string& out, const LocalizationData* table, const std::string& key,
+                                       std::span<const FormatArg> args) {
+    const std::string* format = FindFormat(table, pref.language, key);
+    if (format == nullptr) {
+        out.assign(key);
+    } else if (args.empty()) {
+        out.assign(*format);
+    } else {
+        out.clear();
+        Engine::FormatTo(out, *format, args);
+    }
 }
 
 // ---- tests ----

@@ -91,6 +91,10 @@ public:
     static std::string GetLocalization(const std::string& key, std::span<const FormatArg> args = {}) {
         return GetLocalization(context.Get(), pref.language, key, args);
     }
+    // GetLocalization written into out in place, so out keeps its capacity; out is left empty
+    // on a FormatError.
+    static void ComposeLocalization(std::string& out, const LocalizationData* table, const std::string& key,
+                                    std::span<const FormatArg> args);
 
     // ---- tests
     static void Reset();  // no table, no recorder, no language, empty registry

@@ -14,9 +14,18 @@ const std::vector<std::string>* LocalizationBehavior::GetLocalizationKeys() cons
     return Localization::GetLocalizationKeys();
 }
 
+const LocalizationData* LocalizationBehavior::TextTable() const {
+    if (const LocalizationData* own = context()) return own;
+    return Localization::context.Get();
+}
+
 std::string LocalizationBehavior::GetLocalization(const std::string& key, std::span<const FormatArg> args) const {
-    if (const LocalizationData* own = context()) return Localization::GetLocalization(own, key, args);
-    return Localization::GetLocalization(key, args);
+    return Localization::GetLocalization(TextTable(), key, args);
+}
+
+void LocalizationBehavior::ComposeLocalization(std::string& out, const std::string& key,
+                                               std::span<const FormatArg> args) const {
+    Localization::ComposeLocalization(out, TextTable(), key, args);
 }
 
 std::string LocalizationBehavior::FindKey(const std::string& type, const std::string& value) const {

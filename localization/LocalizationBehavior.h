@@ -31,6 +31,8 @@ public:
     const std::vector<std::string>* GetLocalizationKeys() const;
     // The text of key in the current language from the own table, else the global one.
     std::string GetLocalization(const std::string& key, std::span<const FormatArg> args = {}) const;
+    // The same text written into out in place (out keeps its capacity); out left empty on a FormatError.
+    void ComposeLocalization(std::string& out, const std::string& key, std::span<const FormatArg> args) const;
     // The key of value in language in the own table only; "" without one.
     std::string FindKey(const std::string& type, const std::string& value) const;
 
@@ -59,6 +61,8 @@ protected:
     const std::vector<ILocalizationActor*>& actors() const { return actors_; }
 
 private:
+    const LocalizationData* TextTable() const;  // the own table, else the global one
+
     Engine::Ref<LocalizationData> _context;
     std::vector<ILocalizationActor*> actors_;
     bool built_ = false;

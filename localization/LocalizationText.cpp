@@ -20,6 +20,11 @@ void LocalizationText::TextValueActor::SetComponentText(const std::string& value
     if (Text* shown = BoundText(behavior())) shown->text(value);
 }
 
+std::string* LocalizationText::TextValueActor::ComponentTextBuffer() {
+    Text* shown = BoundText(behavior());
+    return shown != nullptr ? &shown->textBuffer() : nullptr;
+}
+
 Engine::Ref<Engine::Font> LocalizationText::TextFontActor::GetDefault() const {
     const Text* shown = BoundText(behavior());
     return shown != nullptr ? shown->font() : Text::builtinFont();

@@ -28,6 +28,7 @@ public:
     protected:
         std::string GetComponentText() const override;
         void SetComponentText(const std::string& value) override;
+        std::string* ComponentTextBuffer() override;
     };
 
     class TextFontActor : public LocalizationMapActor<LocalizationText, Engine::Ref<Engine::Font>> {

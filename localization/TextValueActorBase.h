@@ -4,7 +4,10 @@
 // raised again to the caller of the run.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,9 +37,8 @@ public:
     // The text of the key in the current language; none with err set on a format error.
     std::string GetTargetText(T& component, std::exception_ptr& err) const {
         err = nullptr;
-        args_.assign(formatArgs.begin(), formatArgs.end());
         try {
-            return component.GetLocalization(_key, args_);
+            return WithArgs([&](std::span<const FormatArg> args) { return component.GetLocalization(_key, args); });
         } catch (const Engine::FormatError&) {
             err = std::current_exception();
             return {};
@@ -62,6 +64,10 @@ public:
 
 protected:
     void Execute(const std::string& /*language*/, T& component) override {
+        if (std::string* shown = ComponentTextBuffer()) {
+            WithArgs([&](std::span<const FormatArg> args) { component.ComposeLocalization(*shown, _key, args); });
+            return;
+        }
         std::exception_ptr err;
         SetComponentText(GetTargetText(component, err));
         if (err) std::rethrow_exception(err);
@@ -69,11 +75,27 @@ protected:
     // The text of the bound component's element.
     virtual std::string GetComponentText() const = 0;
     virtual void SetComponentText(const std::string& value) = 0;
+    // The element's string, for the text to be composed into in place (keeping its capacity);
+    // none to set it through SetComponentText.
+    virtual std::string* ComponentTextBuffer() { return nullptr; }
 
     std::string _key;
 
 private:
-    mutable std::vector<FormatArg> args_;  // views of formatArgs for one lookup; capacity kept across runs
+    // Calls use with views of formatArgs: on the stack for a few, else in args_.
+    template <class Use>
+    decltype(auto) WithArgs(Use&& use) const {
+        constexpr size_t kOnStack = 4;
+        if (formatArgs.size() <= kOnStack) {
+            FormatArg stack[kOnStack];
+            std::copy(formatArgs.begin(), formatArgs.end(), stack);
+            return use(std::span<const FormatArg>(stack, formatArgs.size()));
+        }
+        args_.assign(formatArgs.begin(), formatArgs.end());
+        return use(std::span<const FormatArg>(args_));
+    }
+
+    mutable std::vector<FormatArg> args_;  // views for more arguments; capacity kept across runs
 };
 
 }  // namespace LumoLocalization

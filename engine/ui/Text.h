@@ -16,6 +16,7 @@ class Text : public Graphic {
 public:
     const std::string& text() const { return text_; }
     void text(const std::string& value) { text_ = value; }  // keeps the string's capacity
+    std::string& textBuffer() { return text_; }  // the text to write in place, keeping its capacity
     // The font set on the text while it is alive, else the built-in font.
     Font* font() const;
     void font(Font* f) { font_ = f; }

@@ -76,6 +76,22 @@ TEST_F(LocalizationTextTest, SetLocalizationShowsTheKeysTextAtOnceWithItsArgumen
     EXPECT_EQ(text->text(), "missing");
 }
 
+TEST_F(LocalizationTextTest, TextsOfAnyLengthAndArgumentCountReplaceTheShownOneWhole) {
+    table.AddPair("en", "many", "{5}{4}{3}{2}{1}{0}");
+    table.AddPair("fr", "many", "{0} {1} {2} {3} {4} {5}, a text longer than the one shown before it");
+    table.AddPair("de", "many", "{1}");
+    Text* text = Node::Create("Many")->AddComponent<Text>();
+    text->text("a literal text that is longer than what replaces it");
+    LocalizationEx::SetLocalization(*text, "many", {"a", "b", "c", "d", "e", "f"});
+    EXPECT_EQ(text->text(), "fedcba");
+    Localization::SetLocalizationType("fr");
+    EXPECT_EQ(text->text(), "a b c d e f, a text longer than the one shown before it");
+    Localization::SetLocalizationType("de");
+    EXPECT_EQ(text->text(), "b");
+    Localization::SetLocalizationType("it");  // no text: the key
+    EXPECT_EQ(text->text(), "many");
+}
+
 TEST_F(LocalizationTextTest, FontAndSizeDefaultsAndValues) {
     LocalizationText unbound;
     EXPECT_EQ(unbound.font.GetDefault().Get(), Text::builtinFont());
