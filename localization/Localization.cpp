@@ -40,6 +40,7 @@ void Localization::Walk(Fn&& notify) {
     ++walking;
     for (size_t i = 0; i < behaviors.size(); ++i) {
         ILocalizationEventBehavior* behavior = behaviors[i];
+        if (i + 1 < behaviors.size()) __builtin_prefetch(behaviors[i + 1]);  // the next one's header, while this one runs
         if (behavior == nullptr) continue;
         try {
             notify(*behavior);

@@ -47,8 +47,10 @@ public:
 };
 
 // ---- the base ----
+// Aligned to a cache line, with what every run reads first, so that a walk over many
+// components touches one line per actor that does not run.
 template <class T>
-class LocalizationActor : public ILocalizationActor {
+class alignas(64) LocalizationActor : public ILocalizationActor {
 public:
     explicit LocalizationActor(bool enable) : _enable(enable) {}
 
@@ -71,8 +73,7 @@ public:
         if (!_enable || (!dirty && _localizationType == language)) return;
         _localizationType = language;
         dirty = false;
-        T* typed = dynamic_cast<T*>(component);
-        if (typed != nullptr && !typed->destroyed()) Execute(language, *typed);
+        if (T* typed = Live(component)) Execute(language, *typed);
     }
     void Execute() override { Execute(Localization::GetLocalizationType(), behavior()); }
 
@@ -92,12 +93,22 @@ protected:
     virtual void Execute(const std::string& language, T& component) = 0;
 
     bool _enable;
-    std::string _name;
-    std::optional<std::string> _localizationType;  // none before the first run
     bool dirty = true;
+    std::optional<std::string> _localizationType;  // none before the first run
 
 private:
+    // component as a live T; the bound component is known live by its handle alone.
+    T* Live(LocalizationBehavior* component) const {
+        T* bound = behavior_.Get();
+        if (bound != nullptr && static_cast<LocalizationBehavior*>(bound) == component) return bound;
+        T* typed = dynamic_cast<T*>(component);
+        return typed != nullptr && !typed->destroyed() ? typed : nullptr;
+    }
+
     Engine::Ref<T> behavior_;
+
+protected:
+    std::string _name;
 };
 
 // ---- map actors ----

@@ -48,6 +48,8 @@ const std::vector<ILocalizationActor*>& LocalizationBehavior::LoadActors() {
 void LocalizationBehavior::OnLanguageChange() {
     const std::vector<ILocalizationActor*>& list = LoadActors();
     const std::string language = Localization::GetLocalizationType();
+    // The actors lie on lines of their own: ask for all of them before the first one runs.
+    for (ILocalizationActor* actor : list) __builtin_prefetch(actor);
     for (ILocalizationActor* actor : list) actor->Execute(language, this);
 }
 
