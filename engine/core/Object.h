@@ -64,8 +64,22 @@ private:
     bool engineOwned_ = false;
 };
 
+// The global slot table's storage, read inline by handles; it moves when the table grows.
+namespace detail {
+struct ObjectSlot {
+    Object* obj = nullptr;
+    uint32_t generation = 1;
+};
+extern ObjectSlot* objectSlots;
+extern uint32_t objectSlotCount;
+}  // namespace detail
+
 // Resolves a slot index and generation to the live object, or null. Never throws.
-Object* ResolveObject(uint32_t index, uint32_t generation) noexcept;
+inline Object* ResolveObject(uint32_t index, uint32_t generation) noexcept {
+    if (index >= detail::objectSlotCount) return nullptr;
+    const detail::ObjectSlot& s = detail::objectSlots[index];
+    return s.generation == generation ? s.obj : nullptr;
+}
 
 // True when obj is not null and not destroyed.
 inline bool IsAlive(const Object* obj) { return obj != nullptr && !obj->destroyed(); }

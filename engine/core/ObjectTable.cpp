@@ -8,10 +8,7 @@
 namespace Engine {
 namespace {
 
-struct Slot {
-    Object* obj = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 
 struct Table {
     std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty: a zeroed handle never resolves
@@ -27,6 +24,9 @@ Table& table() {
 
 }  // namespace
 
+detail::ObjectSlot* detail::objectSlots = nullptr;
+uint32_t detail::objectSlotCount = 0;
+
 namespace ObjectTable {
 
 uint32_t Acquire(Object* obj) {
@@ -40,6 +40,8 @@ uint32_t Acquire(Object* obj) {
         index = uint32_t(slots.size());
         slots.emplace_back();
     }
+    detail::objectSlots = slots.data();
+    detail::objectSlotCount = uint32_t(slots.size());
     slots[index].obj = obj;
     return index;
 }
@@ -61,13 +63,6 @@ Object* At(uint32_t index) {
 }
 
 }  // namespace ObjectTable
-
-Object* ResolveObject(uint32_t index, uint32_t generation) noexcept {
-    const auto& slots = table().slots;
-    if (index >= slots.size()) return nullptr;
-    const Slot& s = slots[index];
-    return s.generation == generation ? s.obj : nullptr;
-}
 
 // ---- Object
 
