@@ -232,6 +232,14 @@ void SkipSpaces(std::string_view f, size_t& pos) {
     while (pos < f.size() && f[pos] == ' ') ++pos;
 }
 
+// The first brace at or after pos, or the end: one memchr for each brace (find_first_of would
+// call memchr once per character).
+size_t NextBrace(std::string_view f, size_t pos) {
+    const size_t open = std::min(f.find('{', pos), f.size());
+    const size_t close = f.substr(0, open).find('}', pos);
+    return std::min(close, open);
+}
+
 void FormatItems(std::string& out, std::string_view f, std::span<const FormatArg> args) {
     const size_t base = out.size();
     // The whole text is bounded, not only each item: many wide items would add up without end.
@@ -253,8 +261,7 @@ void FormatItems(std::string& out, std::string_view f, std::span<const FormatArg
             FailAt("unmatched '}'", pos);
         }
         if (c != '{') {
-            size_t next = pos;  // a plain scan: find_first_of calls memchr once per character
-            while (next < f.size() && f[next] != '{' && f[next] != '}') ++next;
+            const size_t next = NextBrace(f, pos);
             out.append(f.substr(pos, next - pos));
             pos = next;
             continue;
