@@ -82,17 +82,26 @@ void BM_TextLookupWithArgument(benchmark::State& state) {
 }
 BENCHMARK(BM_TextLookupWithArgument);
 
+// One switch to French as warm-up; the allocation count after it.
+int64_t WarmUpAllocations() {
+    Localization::SetLocalizationType("fr");
+    return Bench::Allocations();
+}
+
+// Switches between English and French once per iteration; the number of switches.
+int64_t SwitchLanguages(benchmark::State& state) {
+    const std::string languages[] = {"fr", "en"};
+    int64_t ops = 0;
+    for (auto _ : state) Localization::SetLocalizationType(languages[++ops % 2]);
+    return ops;
+}
+
 void BM_LanguageSwitch10000(benchmark::State& state) {
     TextTable text;
     std::vector<Counter> behaviors(10000);
     for (Counter& b : behaviors) Localization::AddBehavior(&b);
-    const std::string languages[] = {"fr", "en"};
-    Localization::SetLocalizationType(languages[0]);  // warm-up
-    const int64_t before = Bench::Allocations();
-    int64_t ops = 0;
-    for (auto _ : state) {
-        Localization::SetLocalizationType(languages[++ops % 2]);
-    }
+    const int64_t before = WarmUpAllocations();
+    const int64_t ops = SwitchLanguages(state);
     Report(state, before, ops);
     state.counters["behaviors"] = double(behaviors.size());
 }
@@ -109,13 +118,8 @@ void BM_GraphicColorSwitch10000(benchmark::State& state) {
         li->color.map.Set("fr", Engine::Color{0, 0, 1, 1});
         li->color.enable(true);
     }
-    const std::string languages[] = {"fr", "en"};
-    Localization::SetLocalizationType(languages[0]);  // warm-up
-    const int64_t before = Bench::Allocations();
-    int64_t ops = 0;
-    for (auto _ : state) {
-        Localization::SetLocalizationType(languages[++ops % 2]);
-    }
+    const int64_t before = WarmUpAllocations();
+    const int64_t ops = SwitchLanguages(state);
     Report(state, before, ops);
     Engine::Host::Reset();
 }
@@ -133,13 +137,8 @@ void BM_TextSwitch10000(benchmark::State& state) {
         lt->text.formatArgs = {std::to_string(i % 100)};
         lt->text.SetKey("ui.menu.label." + std::to_string(i % 1000));
     }
-    const std::string languages[] = {"fr", "en"};
-    Localization::SetLocalizationType(languages[0]);  // warm-up
-    const int64_t before = Bench::Allocations();
-    int64_t ops = 0;
-    for (auto _ : state) {
-        Localization::SetLocalizationType(languages[++ops % 2]);
-    }
+    const int64_t before = WarmUpAllocations();
+    const int64_t ops = SwitchLanguages(state);
     state.counters["allocs/text"] = double(Bench::Allocations() - before) / double(ops ? ops : 1) / kTexts;
     state.SetItemsProcessed(ops * kTexts);
     Engine::Host::Reset();
