@@ -22,7 +22,6 @@
 #include "assets/AssetsHelper.h"
 #include "assets/ManifestData.h"
 #include "engine/data/TypeRegistry.h"
-#include "engine/io/Files.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Png.h"
@@ -32,6 +31,7 @@
 #include "engine/ui/Text.h"
 #include "localization/Localization.h"
 #include "player/Player.h"
+#include "tests/common/Pictures.h"
 #include "tests/startup/StartupFixture.h"
 #include "tools/pack/Packer.h"
 
@@ -226,10 +226,7 @@ TEST_F(StartupRoad, TheSampleGamesCanvasDrawsTheTitleInTwoLanguagesAndThePanelMo
             both.Set(x, y, english.At(x, y));
             both.Set(W + x, y, french.At(x, y));
         }
-    const char* build = std::getenv("CORVANE_BINARY_DIR");
-    const fs::path folder = fs::path(build != nullptr ? build : fs::temp_directory_path().string()) / "ui-pictures";
-    ASSERT_TRUE(Engine::Files::CreateDirectories(folder.string()).ok());
-    ASSERT_TRUE(Engine::WritePng((folder / "sample-game.png").string(), both).ok());
+    ASSERT_TRUE(Engine::WritePng((Testing::PictureFolder() / "sample-game.png").string(), both).ok());
 }
 
 TEST_F(StartupRoad, DamagedLanguageAndVolumeEntriesOfRecord15AreReportedAndTheirDefaultsApply) {

@@ -1,11 +1,8 @@
-#include <cstdlib>
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
-#include "engine/io/Files.h"
 #include "engine/ui/Png.h"
 #include "engine/ui/UIRenderer.h"
+#include "tests/common/Pictures.h"
 #include "tests/common/UiFixture.h"
 #include "ui/Empty4Raycast.h"
 #include "ui/ImagePolygonMeshEffect.h"
@@ -25,12 +22,6 @@ Node* AddLayer(Canvas* canvas, const char* name) {
     RectTransform* t = Testing::AddRect(canvas->node(), name, Rect());
     t->anchorMax({1, 1});
     return t->node();
-}
-
-std::filesystem::path OutputFolder() {
-    const char* build = std::getenv("CORVANE_BINARY_DIR");
-    const std::filesystem::path root = build != nullptr ? std::filesystem::path(build) : std::filesystem::temp_directory_path();
-    return root / "ui-pictures";
 }
 
 TEST_F(LayersPixelTest, LaterLayerWinsBlockerAddsNothingTriangleShowsWhatLiesUnder) {
@@ -66,9 +57,7 @@ TEST_F(LayersPixelTest, LaterLayerWinsBlockerAddsNothingTriangleShowsWhatLiesUnd
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits.front().graphic, blocker);
 
-    const std::filesystem::path folder = OutputFolder();
-    ASSERT_TRUE(Files::CreateDirectories(folder.string()).ok());
-    const std::string path = (folder / "layers.png").string();
+    const std::string path = (Testing::PictureFolder() / "layers.png").string();
     ASSERT_TRUE(WritePng(path, image).ok());
     PixelImage readBack;
     ASSERT_TRUE(ReadPng(path, readBack).ok());
