@@ -103,9 +103,11 @@ const std::vector<std::string>* Localization::GetLocalizationKeys() {
 
 namespace {
 // The table's format for key, or none when it has no (or an empty) text.
-const std::string* FindFormat(const LocalizationData* table, const std::string& language, const std::string& key) {
+template <class... Slot>
+const std::string* FindFormat(const LocalizationData* table, const std::string& language, const std::string& key,
+                              Slot&... slot) {
     if (key.empty() || table == nullptr || table->destroyed()) return nullptr;
-    const std::string* format = table->FindLocalization(language, key);
+    const std::string* format = table->FindLocalization(language, key, slot...);
     return format != nullptr && !format->empty() ? format : nullptr;
 }
 }  // namespace
@@ -119,8 +121,8 @@ std::string Localization::GetLocalization(const LocalizationData* table, const s
 }
 
 void Localization::ComposeLocalization(std::string& out, const LocalizationData* table, const std::string& key,
-                                       std::span<const FormatArg> args) {
-    const std::string* format = FindFormat(table, pref.language, key);
+                                       std::span<const FormatArg> args, LocalizationData::KeySlot& slot) {
+    const std::string* format = FindFormat(table, pref.language, key, slot);
     if (format == nullptr) {
         out.assign(key);
     } else if (args.empty()) {

@@ -92,9 +92,9 @@ public:
         return GetLocalization(context.Get(), pref.language, key, args);
     }
     // GetLocalization written into out in place, so out keeps its capacity; out is left empty
-    // on a FormatError.
+    // on a FormatError. slot remembers where key is in table, for the next call.
     static void ComposeLocalization(std::string& out, const LocalizationData* table, const std::string& key,
-                                    std::span<const FormatArg> args);
+                                    std::span<const FormatArg> args, LocalizationData::KeySlot& slot);
 
     // ---- tests
     static void Reset();  // no table, no recorder, no language, empty registry

@@ -24,8 +24,9 @@ std::string LocalizationBehavior::GetLocalization(const std::string& key, std::s
 }
 
 void LocalizationBehavior::ComposeLocalization(std::string& out, const std::string& key,
-                                               std::span<const FormatArg> args) const {
-    Localization::ComposeLocalization(out, TextTable(), key, args);
+                                               std::span<const FormatArg> args,
+                                               LocalizationData::KeySlot& slot) const {
+    Localization::ComposeLocalization(out, TextTable(), key, args, slot);
 }
 
 std::string LocalizationBehavior::FindKey(const std::string& type, const std::string& value) const {

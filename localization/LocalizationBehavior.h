@@ -31,8 +31,10 @@ public:
     const std::vector<std::string>* GetLocalizationKeys() const;
     // The text of key in the current language from the own table, else the global one.
     std::string GetLocalization(const std::string& key, std::span<const FormatArg> args = {}) const;
-    // The same text written into out in place (out keeps its capacity); out left empty on a FormatError.
-    void ComposeLocalization(std::string& out, const std::string& key, std::span<const FormatArg> args) const;
+    // The same text written into out in place (out keeps its capacity); out left empty on a
+    // FormatError. slot remembers where key is in the table, for the next call.
+    void ComposeLocalization(std::string& out, const std::string& key, std::span<const FormatArg> args,
+                             LocalizationData::KeySlot& slot) const;
     // The key of value in language in the own table only; "" without one.
     std::string FindKey(const std::string& type, const std::string& value) const;
 

@@ -29,6 +29,7 @@ public:
     // Stores the key, enables the actor and runs it.
     void SetKey(const std::string& key) {
         _key = key;
+        slot_ = {};
         this->SetDirty();
         this->enable(true);
         this->Execute();
@@ -59,13 +60,15 @@ public:
     template <class D>
     static void Describe(Engine::TypeBuilder<D, void>& type) {
         LocalizationActor<T>::Describe(type);
-        type.Field("_key", &TextValueActor_Base::_key).Field("formatArgs", &TextValueActor_Base::formatArgs);
+        type.Field("_key", &TextValueActor_Base::_key)
+            .Field("formatArgs", &TextValueActor_Base::formatArgs)
+            .AfterLoad(&TextValueActor_Base::ForgetSlot);
     }
 
 protected:
     void Execute(const std::string& /*language*/, T& component) override {
         if (std::string* shown = ComponentTextBuffer()) {
-            WithArgs([&](std::span<const FormatArg> args) { component.ComposeLocalization(*shown, _key, args); });
+            WithArgs([&](std::span<const FormatArg> args) { component.ComposeLocalization(*shown, _key, args, slot_); });
             return;
         }
         std::exception_ptr err;
@@ -82,6 +85,8 @@ protected:
     std::string _key;
 
 private:
+    void ForgetSlot() { slot_ = {}; }  // a loaded key
+
     // Calls use with views of formatArgs: on the stack for a few, else in args_.
     template <class Use>
     decltype(auto) WithArgs(Use&& use) const {
@@ -95,6 +100,7 @@ private:
         return use(std::span<const FormatArg>(args_));
     }
 
+    LocalizationData::KeySlot slot_;       // where _key was in the text table last run
     mutable std::vector<FormatArg> args_;  // views for more arguments; capacity kept across runs
 };
 

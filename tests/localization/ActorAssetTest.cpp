@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +208,56 @@ TEST(ActorAsset, LoadedKeyListIsIndexedForMembership) {
     table->ClearKeys(a);
     table->AddPair("en", "a", "new");
     EXPECT_EQ(table->GetLocalizationKeys(), (Strings{"b", "a"}));
+}
+
+TEST(ActorAsset, LookupsBySlotAgreeWithLookupsByNameThroughEveryChange) {
+    // Loaded with a key listed twice, a key repeated in one language (its last pair wins) and
+    // a pair whose key is not listed. The slots are kept across the changes, so each step also
+    // checks that a stale slot is taken again.
+    auto loaded = Engine::DataAsset::Parse(
+        R"({"type":"LocalizationData","data":{"keys":["a","b","a"],"map":{"list":[)"
+        R"({"Key":"en","Value":{"list":[{"Key":"a","Value":"A1"},{"Key":"b","Value":"B"},)"
+        R"({"Key":"a","Value":"A2"},{"Key":"x","Value":"X"}]}},)"
+        R"({"Key":"fr","Value":{"list":[{"Key":"b","Value":"Bf"}]}}]}}})");
+    auto* table = dynamic_cast<LocalizationData*>(loaded.get());
+    ASSERT_NE(table, nullptr);
+    LocalizationData other;
+    other.AddPair("fr", "a", "Af");
+    other.AddPair("fr", "c", "Cf");
+    const Strings b{"b"};
+
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"loaded", [] {}},
+        {"a value replaced", [&] { table->AddPair("en", "a", "A3"); }},
+        {"a key and a language added", [&] { table->AddPair("de", "c", "C"); }},
+        {"a language cleared", [&] { table->ClearLanguage("en"); }},
+        {"the language refilled in another order", [&] { table->AddPair("en", "b", "B3"), table->AddPair("en", "a", "A4"); }},
+        {"a key cleared", [&] { table->ClearKeys(b); }},
+        {"merged", [&] { table->Merge(other); }},
+        {"cleared and refilled", [&] { table->Clear(), table->AddPair("fr", "b", "B2"); }},
+    };
+    const auto show = [](const std::string* value) { return value != nullptr ? "'" + *value + "'" : "none"; };
+    const Strings languages{"en", "fr", "de", "it", ""};
+    const Strings keys{"a", "b", "c", "x", "zz", ""};
+    std::map<std::string, LocalizationData::KeySlot> slots;
+    for (const auto& [step, change] : steps) {
+        change();
+        for (int pass = 0; pass < 2; ++pass)  // the second pass reads through the columns just built
+            for (const std::string& language : languages)
+                for (const std::string& key : keys)
+                    EXPECT_EQ(show(table->FindLocalization(language, key, slots[language + "/" + key])),
+                              show(table->FindLocalization(language, key)))
+                        << step << ": " << language << "/" << key;
+    }
+
+    // A slot taken from one table is not taken for another's.
+    LocalizationData first, second;
+    first.AddPair("en", "k", "first");
+    second.AddPair("en", "other", "o");
+    second.AddPair("en", "k", "second");
+    LocalizationData::KeySlot slot;
+    EXPECT_EQ(show(first.FindLocalization("en", "k", slot)), "'first'");
+    EXPECT_EQ(show(second.FindLocalization("en", "k", slot)), "'second'");
 }
 
 TEST(ActorAsset, ObjectValuesKeepTheirIdentityThroughAnInProcessCopy) {

@@ -76,6 +76,15 @@ TEST_F(LocalizationTextTest, SetLocalizationShowsTheKeysTextAtOnceWithItsArgumen
     EXPECT_EQ(text->text(), "missing");
 }
 
+TEST_F(LocalizationTextTest, AKeyReadIntoAShownTextIsTheOneTheNextChangeLooksUp) {
+    auto* lt = Node::Create("Title")->AddComponent<LocalizationText>();
+    lt->text.SetKey("title");
+    EXPECT_EQ(lt->graphic()->text(), "Settings");
+    Engine::FromJson(Engine::Json::parse(R"({"_key":"score","formatArgs":["1","2"]})"), lt->text);
+    Localization::SetLocalizationType("fr");
+    EXPECT_EQ(lt->graphic()->text(), "Points 1 sur 2");
+}
+
 TEST_F(LocalizationTextTest, TextsOfAnyLengthAndArgumentCountReplaceTheShownOneWhole) {
     table.AddPair("en", "many", "{5}{4}{3}{2}{1}{0}");
     table.AddPair("fr", "many", "{0} {1} {2} {3} {4} {5}, a text longer than the one shown before it");
