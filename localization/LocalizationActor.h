@@ -64,6 +64,7 @@ public:
     void enable(bool value) override {
         if (value == _enable) return;
         _enable = value;
+        if (T* bound = behavior()) bound->ActorsChanged();
         if (value) Execute();
     }
 
@@ -84,11 +85,17 @@ public:
     // Registers the stored fields of a concrete actor type D.
     template <class D>
     static void Describe(Engine::TypeBuilder<D, void>& type) {
-        type.Field("_enable", &LocalizationActor::_enable).Field("_name", &LocalizationActor::_name);
+        type.Field("_enable", &LocalizationActor::_enable)
+            .Field("_name", &LocalizationActor::_name)
+            .AfterLoad(&LocalizationActor::Loaded);
     }
 
 protected:
     T* behavior() const { return behavior_.Get(); }
+    // After the codec wrote the stored fields: the bound component's run list may be stale.
+    virtual void Loaded() {
+        if (T* bound = behavior()) bound->ActorsChanged();
+    }
     // Applies the value to a live component.
     virtual void Execute(const std::string& language, T& component) = 0;
 

@@ -46,12 +46,34 @@ const std::vector<ILocalizationActor*>& LocalizationBehavior::LoadActors() {
     return actors_;
 }
 
+void LocalizationBehavior::BuildRuns() {
+    runCount_ = 0;
+    runAll_ = false;
+    for (ILocalizationActor* actor : LoadActors()) {
+        if (!actor->enable()) continue;
+        if (runCount_ == kRunsInline) {
+            runAll_ = true;
+            break;
+        }
+        runs_[runCount_++] = actor;
+    }
+    runsBuilt_ = true;
+}
+
 void LocalizationBehavior::OnLanguageChange() {
     const std::vector<ILocalizationActor*>& list = LoadActors();
+    if (!runsBuilt_) BuildRuns();
     const std::string language = Localization::GetLocalizationType();
-    // The actors lie on lines of their own: ask for all of them before the first one runs.
-    for (ILocalizationActor* actor : list) __builtin_prefetch(actor);
-    for (ILocalizationActor* actor : list) actor->Execute(language, this);
+    if (runAll_) {
+        for (ILocalizationActor* actor : list) actor->Execute(language, this);
+        return;
+    }
+    // A copy: a run may change the list. The actors lie on lines of their own: ask for all of
+    // them before the first one runs.
+    const auto runs = runs_;
+    const size_t count = runCount_;
+    for (size_t i = 0; i < count; ++i) __builtin_prefetch(runs[i]);
+    for (size_t i = 0; i < count; ++i) runs[i]->Execute(language, this);
 }
 
 void LocalizationBehavior::SetActorsDirty() {

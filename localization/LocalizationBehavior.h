@@ -6,6 +6,9 @@
 // was authored) and kept by handle. Components log nothing. Main thread only.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,6 +52,8 @@ public:
 
     void OnLanguageChange() override;
     void SetActorsDirty() override;
+    // An actor was enabled, disabled or loaded: the run list is built again before the next run.
+    void ActorsChanged() { runsBuilt_ = false; }
 
     static void Describe(Engine::TypeBuilder<LocalizationBehavior, Engine::Component>& type) {
         type.Field("_context", &LocalizationBehavior::_context);
@@ -64,10 +69,18 @@ protected:
 
 private:
     const LocalizationData* TextTable() const;  // the own table, else the global one
+    void BuildRuns();
 
     Engine::Ref<LocalizationData> _context;
     std::vector<ILocalizationActor*> actors_;
     bool built_ = false;
+    // The enabled actors in run order, beside the header, so that a language change reaches
+    // no disabled actor; with more than fit, every actor is reached (each checks itself).
+    static constexpr size_t kRunsInline = 5;
+    bool runsBuilt_ = false;
+    bool runAll_ = false;
+    uint8_t runCount_ = 0;
+    std::array<ILocalizationActor*, kRunsInline> runs_{};
 };
 
 template <class T>

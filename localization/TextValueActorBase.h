@@ -60,9 +60,7 @@ public:
     template <class D>
     static void Describe(Engine::TypeBuilder<D, void>& type) {
         LocalizationActor<T>::Describe(type);
-        type.Field("_key", &TextValueActor_Base::_key)
-            .Field("formatArgs", &TextValueActor_Base::formatArgs)
-            .AfterLoad(&TextValueActor_Base::ForgetSlot);
+        type.Field("_key", &TextValueActor_Base::_key).Field("formatArgs", &TextValueActor_Base::formatArgs);
     }
 
 protected:
@@ -81,12 +79,14 @@ protected:
     // The element's string, for the text to be composed into in place (keeping its capacity);
     // none to set it through SetComponentText.
     virtual std::string* ComponentTextBuffer() { return nullptr; }
+    void Loaded() override {
+        slot_ = {};  // the key may be another
+        LocalizationActor<T>::Loaded();
+    }
 
     std::string _key;
 
 private:
-    void ForgetSlot() { slot_ = {}; }  // a loaded key
-
     // Calls use with views of formatArgs: on the stack for a few, else in args_.
     template <class Use>
     decltype(auto) WithArgs(Use&& use) const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -55,6 +56,31 @@ public:
     void Merge(const IActorContext&) override {}
     void Merge(const IActorContext&, const std::string&) override {}
     std::vector<std::string> keys;
+};
+
+// Six enabled actors, more than a component keeps beside its header, each recording its runs.
+class Crowd : public LocalizationBehavior {
+public:
+    class Member : public LocalizationActor<Crowd> {
+    public:
+        Member() : LocalizationActor(true) {}
+        using LocalizationActor::Execute;
+
+    protected:
+        void Execute(const std::string& language, Crowd& crowd) override {
+            crowd.runs.push_back(std::to_string(this - crowd.members.data()) + language);
+        }
+    };
+
+    std::array<Member, 6> members;
+    std::vector<std::string> runs;
+
+protected:
+    std::vector<ILocalizationActor*> GetActors() override {
+        std::vector<ILocalizationActor*> list;
+        for (Member& m : members) list.push_back(&m);
+        return list;
+    }
 };
 
 class LocalizationComponentTest : public Testing::EngineTest {
@@ -133,6 +159,45 @@ TEST_F(LocalizationComponentTest, RunRule) {
         lg->color.Execute(c.language, lg);
         EXPECT_EQ(graphic->color() != kGreen, c.applies);
     }
+}
+
+// However an actor was enabled or disabled after its component first ran, the next language
+// change runs it exactly when it is enabled.
+TEST_F(LocalizationComponentTest, ALanguageChangeRunsTheActorsEnabledAtItsTime) {
+    const auto read = [](LocalizationGraphic::GraphicColorActor& actor, bool enable) {
+        Engine::FromJson(Engine::Json{{"_enable", enable}}, actor);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(LocalizationGraphic::GraphicColorActor&)> change;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"left disabled", [](auto&) {}, false},
+        {"enabled", [](auto& a) { a.enable(true); }, true},
+        {"enabled by a read of its fields", [&](auto& a) { read(a, true); }, true},
+        {"enabled, then disabled", [](auto& a) { a.enable(true), a.enable(false); }, false},
+        {"enabled, then disabled by a read", [&](auto& a) { a.enable(true), read(a, false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalizationGraphic* lg = GraphicWithMap();
+        c.change(lg->color);
+        lg->target()->color(kGreen);
+        Localization::SetLocalizationType("fr");
+        EXPECT_EQ(lg->target()->color(), c.runs ? kBlue : kGreen);
+        Localization::SetLocalizationType("en");
+    }
+
+    // More enabled actors than a component keeps beside its header still all run, in order.
+    auto* crowd = Node::Create("Crowd")->AddComponent<Crowd>();
+    crowd->runs.clear();
+    Localization::SetLocalizationType("fr");
+    EXPECT_EQ(crowd->runs, (std::vector<std::string>{"0fr", "1fr", "2fr", "3fr", "4fr", "5fr"}));
+    crowd->members[4].enable(false);
+    crowd->runs.clear();
+    Localization::SetLocalizationType("en");
+    EXPECT_EQ(crowd->runs, (std::vector<std::string>{"0en", "1en", "2en", "3en", "5en"}));
 }
 
 TEST_F(LocalizationComponentTest, ActorsCreatedDisabledLeaveTheGraphicUntilEnabled) {
