@@ -40,7 +40,10 @@ void Localization::Walk(Fn&& notify) {
     ++walking;
     for (size_t i = 0; i < behaviors.size(); ++i) {
         ILocalizationEventBehavior* behavior = behaviors[i];
-        if (i + 1 < behaviors.size()) __builtin_prefetch(behaviors[i + 1]);  // the next one's header, while this one runs
+        if (i + 1 < behaviors.size()) {  // the next one's header (two lines), while this one runs
+            __builtin_prefetch(behaviors[i + 1]);
+            __builtin_prefetch(reinterpret_cast<const char*>(behaviors[i + 1]) + 64);
+        }
         if (behavior == nullptr) continue;
         try {
             notify(*behavior);

@@ -68,11 +68,16 @@ void LocalizationBehavior::OnLanguageChange() {
         for (ILocalizationActor* actor : list) actor->Execute(language, this);
         return;
     }
-    // A copy: a run may change the list. The actors lie on lines of their own: ask for all of
-    // them before the first one runs.
+    // A copy: a run may change the list. A run reads the first lines of its actor: ask for
+    // those of every actor before the first one runs.
     const auto runs = runs_;
     const size_t count = runCount_;
-    for (size_t i = 0; i < count; ++i) __builtin_prefetch(runs[i]);
+    for (size_t i = 0; i < count; ++i) {
+        const char* at = reinterpret_cast<const char*>(runs[i]);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+        __builtin_prefetch(at + 128);
+    }
     for (size_t i = 0; i < count; ++i) runs[i]->Execute(language, this);
 }
 
