@@ -4,11 +4,12 @@
 // raised again to the caller of the run.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Format.h"
@@ -87,14 +88,17 @@ protected:
     std::string _key;
 
 private:
-    // Calls use with views of formatArgs: on the stack for a few, else in args_.
+    // Calls use with views of formatArgs: on the stack for a few (only those made, none
+    // cleared first), else in args_.
     template <class Use>
     decltype(auto) WithArgs(Use&& use) const {
         constexpr size_t kOnStack = 4;
+        static_assert(std::is_trivially_destructible_v<FormatArg>);
         if (formatArgs.size() <= kOnStack) {
-            FormatArg stack[kOnStack];
-            std::copy(formatArgs.begin(), formatArgs.end(), stack);
-            return use(std::span<const FormatArg>(stack, formatArgs.size()));
+            alignas(FormatArg) unsigned char stack[kOnStack * sizeof(FormatArg)];
+            auto* views = reinterpret_cast<FormatArg*>(stack);
+            std::uninitialized_copy(formatArgs.begin(), formatArgs.end(), views);
+            return use(std::span<const FormatArg>(views, formatArgs.size()));
         }
         args_.assign(formatArgs.begin(), formatArgs.end());
         return use(std::span<const FormatArg>(args_));
