@@ -94,7 +94,7 @@ protected:
 private:
     struct KeyEntry {
         int count = 0;     // occurrences in `keys`
-        int32_t slot = 0;  // given when the key is first listed, not reused until renumbered
+        int32_t slot = 0;  // given when the key is first listed; renumbered when keys are cleared
     };
     // One language's pair index by slot, -1 for none; the language's place in `map`, -1 for none.
     struct Column {
@@ -107,6 +107,7 @@ private:
     bool HasKey(const std::string& key) const { return keyEntries_.count(key) != 0; }
     void ListKey(const std::string& key) { keyEntries_[key] = {1, nextSlot_++}; }
     void RemoveFirstKey(const std::string& key);
+    void NumberKeys();  // counts and slots from `keys`
     // Every change takes a new version, so slots and columns taken before it are stale.
     void Changed() { version_ = ++versions_; }
     const Column& ColumnOf(const std::string& language) const;
@@ -215,6 +216,7 @@ void ActorAsset<Value>::ClearKeys(std::span<const std::string> toClear) {
             if (Pairs* pairs = map.Find(language)) pairs->Remove(key);
         RemoveFirstKey(key);
     }
+    NumberKeys();  // slots stay as many as the keys
 }
 
 template <class Value>
@@ -263,6 +265,11 @@ void ActorAsset<Value>::Merge(const IActorContext<Value>& context) {
 template <class Value>
 void ActorAsset<Value>::OnAfterLoad() {
     Changed();
+    NumberKeys();
+}
+
+template <class Value>
+void ActorAsset<Value>::NumberKeys() {
     keyEntries_.clear();
     nextSlot_ = 0;
     for (const std::string& key : keys) {
