@@ -68,6 +68,13 @@ protected:
         Engine::Node* launcher = Engine::Node::FindActive("Launcher");
         return launcher != nullptr ? launcher->children() : std::vector<Engine::Node*>();
     }
+    // Starts the sample and waits for its welcome line: the game's node, the launcher's one
+    // child; none when the start or the wait fails or the launcher holds another number.
+    Engine::Node* StartSampleGame() {
+        if (!Start(kSample) || !StepUntil([&] { return InfoStartsWith("SampleGame: 欢迎"); })) return nullptr;
+        const std::vector<Engine::Node*> children = LauncherChildren();
+        return children.size() == 1 ? children[0] : nullptr;
+    }
     static AOT::AOTGame* Bootstrap() {
         for (Engine::Node* child : LauncherChildren())
             if (auto* game = child->GetComponent<AOT::AOTGame>()) return game;
@@ -131,11 +138,9 @@ TEST_F(StartupRoad, RunsFromTheStartSceneIntoTheSampleGame) {
 // The game's panel: a TweenComponent of its template slides and fades it in with the module's
 // own actors, and tells the game through an authored listener.
 TEST_F(StartupRoad, TheSampleGamesPanelIsTweenedInByItsComponent) {
-    ASSERT_TRUE(Start(kSample));
-    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: 欢迎"); }));
-    std::vector<Engine::Node*> children = LauncherChildren();
-    ASSERT_EQ(children.size(), 1u);
-    Engine::Node* panel = children[0]->Find("Panel");
+    Engine::Node* game = StartSampleGame();
+    ASSERT_NE(game, nullptr);
+    Engine::Node* panel = game->Find("Panel");
     ASSERT_NE(panel, nullptr);
     auto* rect = panel->GetComponent<Engine::RectTransform>();
     auto* fade = panel->GetComponent<Engine::CanvasGroup>();
@@ -152,11 +157,9 @@ TEST_F(StartupRoad, TheSampleGamesPanelIsTweenedInByItsComponent) {
 
 // The game's localized title follows the languages that the game switches to while it runs.
 TEST_F(StartupRoad, TheSampleGamesTitleFollowsTheLanguageItSwitchesTo) {
-    ASSERT_TRUE(Start(kSample));
-    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: 欢迎"); }));
-    std::vector<Engine::Node*> children = LauncherChildren();
-    ASSERT_EQ(children.size(), 1u);
-    Engine::Node* title = children[0]->Find("Title");
+    Engine::Node* game = StartSampleGame();
+    ASSERT_NE(game, nullptr);
+    Engine::Node* title = game->Find("Title");
     ASSERT_NE(title, nullptr);
     auto* text = title->GetComponent<Engine::Text>();
     ASSERT_NE(text, nullptr);
@@ -178,9 +181,8 @@ TEST_F(StartupRoad, TheSampleGamesTitleFollowsTheLanguageItSwitchesTo) {
 TEST_F(StartupRoad, TheSampleGamesCanvasDrawsTheTitleInTwoLanguagesAndThePanelMoving) {
     constexpr int W = 400, H = 600;
     Engine::Screen::SetResolution(W, H);
-    ASSERT_TRUE(Start(kSample));
-    ASSERT_TRUE(StepUntil([&] { return InfoStartsWith("SampleGame: 欢迎"); }));
-    Engine::Node* game = LauncherChildren().at(0);
+    Engine::Node* game = StartSampleGame();
+    ASSERT_NE(game, nullptr);
     auto* canvas = game->GetComponent<Engine::Canvas>();
     ASSERT_NE(canvas, nullptr);
     Engine::UIRenderer renderer;
