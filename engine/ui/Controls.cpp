@@ -20,7 +20,7 @@ void Button::OnPointerClick() {
 void Toggle::isOn(bool value) {
     if (isOn_ == value) return;
     isOn_ = value;
-    onValueChanged.Invoke(isOn_);
+    onValueChanged.Invoke(value);
 }
 
 void Toggle::OnPointerClick() {
@@ -52,16 +52,19 @@ void Slider::value(float v) {
     const float next = Clamp(v);
     if (next == value_) return;
     value_ = next;
-    onValueChanged.Invoke(value_);
+    onValueChanged.Invoke(next);
 }
 
 void TextInput::text(std::string value) {
     if (value == text_) return;
-    text_ = std::move(value);
-    onValueChanged.Invoke(text_);
+    text_ = value;
+    onValueChanged.Invoke(value);
 }
 
-void TextInput::EndEdit() { onEndEdit.Invoke(text_); }
+void TextInput::EndEdit() {
+    const std::string value = text_;
+    onEndEdit.Invoke(value);
+}
 
 void Selectable::Describe(TypeBuilder<Selectable, Component>& type) {
     type.Field("interactable", &Selectable::interactable_);

@@ -2,6 +2,8 @@
 // with their events. A control is interactable when its own flag is on and every canvas group
 // above it allows interaction. A pointer click goes to the nearest click handler (a button
 // or a toggle) on the hit node or its ancestors; a control that is not interactable ignores it.
+// Every listener of one dispatch gets the value the dispatch started with, even when a listener
+// changes the control.
 #pragma once
 
 #include <string>

@@ -95,6 +95,73 @@ TEST_F(ControlsTest, ValueEventsFireOnChangesOnly) {
     EXPECT_EQ(ends, (std::vector<std::string>{"ab"}));
 }
 
+// The first listener changes the control once, which dispatches again from inside; the second
+// listener still gets the value the outer dispatch started with.
+TEST_F(ControlsTest, EveryListenerOfADispatchGetsTheValueItStartedWith) {
+    using Seen = std::vector<std::string>;
+    struct Case {
+        const char* control;
+        void (*run)(Node* node, Seen& seen);
+        Seen expected;
+    };
+    const Case cases[] = {
+        {"toggle",
+         [](Node* node, Seen& seen) {
+             Toggle* t = node->AddComponent<Toggle>();
+             t->SetIsOnWithoutNotify(false);
+             t->onValueChanged.AddListener([&seen, t](bool on) {
+                 seen.push_back(std::string("first ") + (on ? "on" : "off"));
+                 if (on) t->isOn(false);
+             });
+             t->onValueChanged.AddListener(
+                 [&seen](bool on) { seen.push_back(std::string("second ") + (on ? "on" : "off")); });
+             t->isOn(true);
+         },
+         {"first on", "first off", "second off", "second on"}},
+        {"slider",
+         [](Node* node, Seen& seen) {
+             Slider* s = node->AddComponent<Slider>();
+             s->onValueChanged.AddListener([&seen, s](float v) {
+                 seen.push_back("first " + std::to_string(v));
+                 if (v < 1) s->value(1);
+             });
+             s->onValueChanged.AddListener([&seen](float v) { seen.push_back("second " + std::to_string(v)); });
+             s->value(0.5f);
+         },
+         {"first 0.500000", "first 1.000000", "second 1.000000", "second 0.500000"}},
+        {"text input, value changed",
+         [](Node* node, Seen& seen) {
+             TextInput* input = node->AddComponent<TextInput>();
+             input->onValueChanged.AddListener([&seen, input](const std::string& s) {
+                 seen.push_back("first " + s);
+                 if (s == "typed") input->text("corrected by the first listener");
+             });
+             input->onValueChanged.AddListener([&seen](const std::string& s) { seen.push_back("second " + s); });
+             input->text("typed");
+         },
+         {"first typed", "first corrected by the first listener", "second corrected by the first listener",
+          "second typed"}},
+        {"text input, end of editing",
+         [](Node* node, Seen& seen) {
+             TextInput* input = node->AddComponent<TextInput>();
+             input->SetTextWithoutNotify("typed");
+             input->onEndEdit.AddListener([&seen, input](const std::string& s) {
+                 seen.push_back("first " + s);
+                 input->SetTextWithoutNotify("cleared by the first listener");
+             });
+             input->onEndEdit.AddListener([&seen](const std::string& s) { seen.push_back("second " + s); });
+             input->EndEdit();
+         },
+         {"first typed", "second typed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        Seen seen;
+        c.run(Node::Create(c.control), seen);
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
 TEST_F(ControlsTest, ButtonDestroyedByItsOwnClickFinishesTheDispatch) {
     Node* node = Node::Create("b");
     Button* button = node->AddComponent<Button>();
