@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "engine/io/Files.h"
 
@@ -59,6 +60,8 @@ bool Unfilter(std::vector<uint8_t>& raw, size_t width, size_t height, std::vecto
 }  // namespace
 
 std::vector<uint8_t> EncodePng(const PixelImage& image) {
+    if (image.width < 0 || image.height < 0 || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
+        throw std::invalid_argument("PNG image pixels do not match its width and height");
     const size_t stride = size_t(image.width) * 4;
     std::vector<uint8_t> raw;
     raw.reserve((stride + 1) * size_t(image.height));

@@ -12,8 +12,9 @@
 
 namespace Engine {
 
+// std::invalid_argument when the pixels are not width * height * 4 bytes (or a side is negative).
 std::vector<uint8_t> EncodePng(const PixelImage& image);
-// Written atomically (a temporary name, then renamed).
+// Written atomically (a temporary name, then renamed); throws as EncodePng, writing nothing.
 IoResult WritePng(const std::string& path, const PixelImage& image);
 
 // A failure names what is wrong: a bad signature or chunk CRC, a missing or odd header, an

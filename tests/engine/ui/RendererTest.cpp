@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "engine/io/Files.h"
@@ -74,6 +76,37 @@ TEST_F(RendererTest, PngRoundTripsAndRefusesDamage) {
     }
     PixelImage huge;
     EXPECT_FALSE(ReadPng((folder / "missing.png").string(), huge).ok());
+}
+
+TEST_F(RendererTest, PngEncodingRefusesPixelsThatDoNotMatchTheSize) {
+    struct Case {
+        const char* image;
+        int width, height;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"a byte short", 3, 2, 3 * 2 * 4 - 1},
+        {"a byte over", 3, 2, 3 * 2 * 4 + 1},
+        {"no pixels", 3, 2, 0},
+        {"a negative width", -2, -1, 8},
+    };
+    Testing::TempFolder folder;
+    const std::string path = (folder / "refused.png").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        PixelImage image;
+        image.width = c.width;
+        image.height = c.height;
+        image.rgba.assign(c.bytes, 7);
+        try {
+            EncodePng(image);
+            ADD_FAILURE() << "encoded";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "PNG image pixels do not match its width and height");
+        }
+        EXPECT_THROW(WritePng(path, image), std::invalid_argument);
+        EXPECT_FALSE(Files::Exists(path));
+    }
 }
 
 TEST_F(RendererTest, DumpListsNodesComponentsFieldsAndRects) {
