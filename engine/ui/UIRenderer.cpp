@@ -14,21 +14,40 @@
 
 namespace Engine {
 namespace {
-float Edge(Vector2 a, Vector2 b, Vector2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+// Twice the signed area of (a, b, p), positive when p lies left of a -> b (y up). Worked out in
+// doubles from the edge's lesser end, so two triangles that share an edge get exactly opposite
+// values at every pixel, and far-off corners keep the pixels' precision.
+double Edge(Vector2 a, Vector2 b, Vector2 p) {
+    const bool flip = b.x < a.x || (b.x == a.x && b.y < a.y);
+    if (flip) std::swap(a, b);
+    const double e = (double(b.x) - a.x) * (double(p.y) - a.y) - (double(b.y) - a.y) * (double(p.x) - a.x);
+    return flip ? -e : e;
+}
 
-// Pixels whose centre lies inside the triangle or on its edges, either winding.
+// Whether a pixel centre at edge value w is on the inner side of the edge from -> to of a
+// counter-clockwise triangle. A centre on the edge counts only on a left edge (going down) or a
+// top edge (level, going left): of two triangles sharing an edge, exactly one fills it.
+bool InnerSide(double w, Vector2 from, Vector2 to) {
+    return w > 0 || (w == 0 && (to.y < from.y || (to.y == from.y && to.x < from.x)));
+}
+
+// A pixel bound, clamped into [lo, hi] while still a float so that the conversion stays defined.
+int Bound(float v, int lo, int hi) { return int(std::clamp(v, float(lo), float(hi))); }
+
+// Pixels whose centre lies inside the triangle, either winding, with the top-left rule on its edges.
 void FillTriangle(PixelImage& image, Vector2 a, Vector2 b, Vector2 c, Color32 color, float alpha) {
-    const float area = Edge(a, b, c);
+    const double area = Edge(a, b, c);
     if (area == 0 || !std::isfinite(area)) return;
-    const int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}))));
-    const int x1 = std::min(image.width - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
-    const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
-    const int y1 = std::min(image.height - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+    if (area < 0) std::swap(b, c);  // counter-clockwise from here on
+    const int x0 = Bound(std::floor(std::min({a.x, b.x, c.x})), 0, image.width);
+    const int x1 = Bound(std::ceil(std::max({a.x, b.x, c.x})), -1, image.width - 1);
+    const int y0 = Bound(std::floor(std::min({a.y, b.y, c.y})), 0, image.height);
+    const int y1 = Bound(std::ceil(std::max({a.y, b.y, c.y})), -1, image.height - 1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const Vector2 p{float(x) + 0.5f, float(y) + 0.5f};
-            const float w0 = Edge(b, c, p) * area, w1 = Edge(c, a, p) * area, w2 = Edge(a, b, p) * area;
-            if (w0 >= 0 && w1 >= 0 && w2 >= 0) image.Blend(x, y, color, alpha);
+            if (InnerSide(Edge(b, c, p), b, c) && InnerSide(Edge(c, a, p), c, a) && InnerSide(Edge(a, b, p), a, b))
+                image.Blend(x, y, color, alpha);
         }
 }
 

@@ -2,6 +2,9 @@
 // its mesh, in draw order (depth first, children after their parent, siblings in order), and
 // each triangle is filled with its first vertex's colour, its alpha times the graphic's groups'
 // alpha, blended over what lies under it. No textures: a sprite shows as its mesh's shape.
+// A pixel is filled when its centre lies inside a triangle; a centre on an edge goes to the
+// triangle that has it as a left or top edge, so an edge shared by two triangles (the diagonal
+// of a quad, the side two images share) is filled once.
 // A text draws its glyphs instead (FontFaces.h): each glyph's coverage in the text's colour,
 // laid out upright from the rect's upper-left corner at the font size times the canvas scale.
 #pragma once

@@ -19,6 +19,34 @@ using Testing::MakeCanvas;
 class RendererTest : public Testing::UiTest {};
 
 constexpr Color32 background{10, 20, 30, 255};
+constexpr Color32 black{0, 0, 0, 255};
+
+// Replaces its graphic's mesh with one triangle at the given points.
+class OneTriangle : public Component, public IMeshModifier {
+public:
+    void ModifyMesh(VertexHelper& vh) override {
+        const Color32 color = vh.vertices().front().color;
+        vh.Clear();
+        for (Vector2 p : points) {
+            UIVertex v;
+            v.position = Vector3(p.x, p.y);
+            v.color = color;
+            vh.AddVert(v);
+        }
+        vh.AddTriangle(0, 1, 2);
+    }
+    Vector2 points[3];
+};
+
+// The pixels of the image other than expected, as "x,y" (the first few).
+std::vector<std::string> PixelsOtherThan(const PixelImage& image, Color32 (*expected)(int x, int y)) {
+    std::vector<std::string> out;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.At(x, y) != expected(x, y) && out.size() < 8)
+                out.push_back(std::to_string(x) + "," + std::to_string(y));
+    return out;
+}
 
 TEST_F(RendererTest, FillsGraphicsInDrawOrderWithTheirGroupsAlpha) {
     Canvas* canvas = MakeCanvas(40, 20);
@@ -40,6 +68,64 @@ TEST_F(RendererTest, FillsGraphicsInDrawOrderWithTheirGroupsAlpha) {
     EXPECT_EQ(image.At(35, 15), background);
     EXPECT_EQ(image.At(0, 19), (Color32{255, 0, 0, 255}));    // top-left pixel: y is up
     EXPECT_EQ(image.rgba[0], 255);                              // stored as the first row
+}
+
+// Translucent white over black is 128 where it is drawn once, 192 where twice: rects that
+// cover the image between them, over the diagonal of each quad and the edges they share,
+// leave every pixel at 128.
+TEST_F(RendererTest, AnEdgeSharedByTwoTrianglesIsFilledOnce) {
+    struct Case {
+        const char* cover;
+        std::vector<Rect> rects;
+    };
+    const Case cases[] = {
+        {"one quad: its diagonal runs through pixel centres", {{0, 0, 20, 20}}},
+        {"two images side by side, meeting on pixel centres", {{0, 0, 10.5f, 20}, {10.5f, 0, 9.5f, 20}}},
+        {"two images one over the other, meeting on pixel centres", {{0, 0, 20, 10.5f}, {0, 10.5f, 20, 9.5f}}},
+        {"one quad from -3e9 to 3e9", {{-3e9f, -3e9f, 6e9f, 6e9f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cover);
+        Host::Reset();
+        Canvas* canvas = MakeCanvas(20, 20);
+        for (const Rect& r : c.rects) AddImage(canvas->node(), "Half", r, Color(1, 1, 1, 0.5f));
+        PixelImage image;
+        UIRenderer().Render(*canvas, image, black);
+        EXPECT_EQ(PixelsOtherThan(image, [](int, int) { return Color32{128, 128, 128, 255}; }),
+                  std::vector<std::string>{});
+    }
+}
+
+// A triangle whose corners lie far outside the image draws the part in view. Its local points
+// are screen points (the node's origin is the screen's lower left).
+TEST_F(RendererTest, ATriangleFarOutsideTheImageDrawsWhatIsInView) {
+    struct Case {
+        const char* triangle;
+        Vector2 points[3];
+        Color32 (*expected)(int x, int y);
+    };
+    constexpr float far = 3e9f;
+    const Case cases[] = {
+        {"upper-left half, counter-clockwise",
+         {{-far, -far}, {far, far}, {-far, far}},
+         [](int x, int y) { return y > x ? Color32{255, 0, 0, 255} : black; }},
+        {"upper-left half, clockwise",
+         {{-far, -far}, {-far, far}, {far, far}},
+         [](int x, int y) { return y > x ? Color32{255, 0, 0, 255} : black; }},
+        {"left of the image", {{-far, -far}, {-far, far}, {-far / 2, 0}}, [](int, int) { return black; }},
+        {"right of the image", {{far, -far}, {far / 2, 0}, {far, far}}, [](int, int) { return black; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.triangle);
+        Host::Reset();
+        Canvas* canvas = MakeCanvas(20, 20);
+        Image* image = AddImage(canvas->node(), "Triangle", {0, 0, 20, 20}, Color(1, 0, 0, 1));
+        OneTriangle* triangle = image->node()->AddComponent<OneTriangle>();
+        std::copy(std::begin(c.points), std::end(c.points), triangle->points);
+        PixelImage pixels;
+        UIRenderer().Render(*canvas, pixels, black);
+        EXPECT_EQ(PixelsOtherThan(pixels, c.expected), std::vector<std::string>{});
+    }
 }
 
 TEST_F(RendererTest, PngRoundTripsAndRefusesDamage) {
