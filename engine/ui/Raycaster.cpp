@@ -38,39 +38,45 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
     const Canvas* canvas = GetComponent<Canvas>();
     if (!isActiveAndEnabled() || canvas == nullptr) return;
     hits_.clear();
-    const Node* parent = node()->parent();
-    const RectTransform* parentTransform = parent != nullptr ? parent->GetComponent<RectTransform>() : nullptr;
-    Collect(*node(), parentTransform != nullptr ? parentTransform->ComputePlacement() : RectTransform::Placement(),
-            !CanvasGroup::BlocksRaycasts(parent), screenPoint);
+    Collect(!CanvasGroup::BlocksRaycasts(node()->parent()), screenPoint);
     for (size_t i = hits_.size(); i-- > 0;)
         results.push_back(RaycastResult{hits_[i], this, canvas->sortingOrder(), int(i)});
 }
 
-// Places each node in its parent's placement on the way down, so no node walks its ancestors.
-void GraphicRaycaster::Collect(const Node& node, const RectTransform::Placement& parent, bool blocked,
-                               Vector2 screenPoint) {
-    if (!node.activeInHierarchy()) return;
-    const RectTransform* transform = nullptr;
-    Graphic* graphic = nullptr;
-    for (Component* c : node.components()) {
-        const std::type_info* kind = c->OnePerNodeKind();
-        if (kind == &typeid(RectTransform)) {
-            transform = static_cast<const RectTransform*>(c);
-        } else if (kind == &typeid(Graphic)) {
-            graphic = static_cast<Graphic*>(c);
-        } else if (kind == &typeid(CanvasGroup)) {
-            auto* group = static_cast<const CanvasGroup*>(c);
-            if (group->isActiveAndEnabled() && !group->blocksRaycasts()) blocked = true;
+// Depth first with a stack of its own, parents before children, siblings in order. Each node is
+// placed in its parent's placement on the way down, so no node walks its ancestors.
+void GraphicRaycaster::Collect(bool blockedAbove, Vector2 screenPoint) {
+    stack_.clear();
+    stack_.push_back(Step{node(), {}, blockedAbove});
+    while (!stack_.empty()) {
+        const Step step = stack_.back();
+        stack_.pop_back();
+        const Node& node = *step.node;
+        if (!node.activeInHierarchy()) continue;
+        const RectTransform* transform = nullptr;
+        Graphic* graphic = nullptr;
+        bool blocked = step.blocked;
+        for (Component* c : node.components()) {
+            const std::type_info* kind = c->OnePerNodeKind();
+            if (kind == &typeid(RectTransform)) {
+                transform = static_cast<const RectTransform*>(c);
+            } else if (kind == &typeid(Graphic)) {
+                graphic = static_cast<Graphic*>(c);
+            } else if (kind == &typeid(CanvasGroup)) {
+                auto* group = static_cast<const CanvasGroup*>(c);
+                if (group->isActiveAndEnabled() && !group->blocksRaycasts()) blocked = true;
+            }
         }
+        if (blocked) continue;  // nothing below takes hits either
+        RectTransform::Placement placement;
+        if (transform != nullptr)
+            placement = &node == this->node() ? transform->ComputePlacement() : transform->PlaceIn(step.parent);
+        if (graphic != nullptr && transform != nullptr && graphic->isActiveAndEnabled() && graphic->raycastTarget() &&
+            placement.Contains(screenPoint) && graphic->PassesHitFilters(screenPoint))
+            hits_.push_back(graphic);
+        const std::vector<Node*>& children = node.children();
+        for (size_t i = children.size(); i-- > 0;) stack_.push_back(Step{children[i], placement, blocked});
     }
-    if (blocked) return;  // nothing below takes hits either
-    RectTransform::Placement placement;
-    if (transform != nullptr)
-        placement = &node == this->node() ? transform->ComputePlacement() : transform->PlaceIn(parent);
-    if (graphic != nullptr && transform != nullptr && graphic->isActiveAndEnabled() && graphic->raycastTarget() &&
-        placement.Contains(screenPoint) && graphic->PassesHitFilters(screenPoint))
-        hits_.push_back(graphic);
-    for (const Node* child : node.children()) Collect(*child, placement, blocked, screenPoint);
 }
 
 // ---- pointer input

@@ -35,7 +35,8 @@ protected:
     void OnDisable() override;
 };
 
-// Hits the graphics of its canvas (the canvas on its node) in the canvas's subtree.
+// Hits the graphics of its canvas (the canvas on its node) in the canvas's subtree, walked with a
+// stack of its own: the tree's depth is not bounded by the call stack.
 class GraphicRaycaster : public BaseRaycaster {
 public:
     void Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results) override;
@@ -43,7 +44,13 @@ public:
     const std::type_info* OnePerNodeKind() const override { return &typeid(GraphicRaycaster); }
 
 private:
-    void Collect(const Node& node, const RectTransform::Placement& parent, bool blocked, Vector2 screenPoint);
+    struct Step {
+        const Node* node;
+        RectTransform::Placement parent;  // the parent's placement
+        bool blocked;                     // by a group above
+    };
+    void Collect(bool blockedAbove, Vector2 screenPoint);  // walks the canvas's subtree into hits_
+    std::vector<Step> stack_;     // the walk's; kept across casts
     std::vector<Graphic*> hits_;  // draw order; kept across casts
 };
 

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <vector>
+
 #include "engine/core/Node.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
@@ -72,18 +74,33 @@ std::array<Vector3, 4> RectTransform::GetLocalCorners() const {
 }
 
 RectTransform::Placement RectTransform::ComputePlacement() const {
-    if (const Canvas* canvas = DrivingCanvas(*this)) {
-        Placement p;
+    // Up to the rect placed on its own (the root canvas's, or one without a rect above), then
+    // each placed in its parent's on the way down. The chain keeps its capacity across calls
+    // (nothing inside calls back here), so a steady layout allocates nothing.
+    static std::vector<const RectTransform*> chain;
+    chain.clear();
+    const RectTransform* top = this;
+    const Canvas* canvas = DrivingCanvas(*top);
+    while (canvas == nullptr) {
+        const RectTransform* parent = ParentTransform(*top);
+        if (parent == nullptr) break;
+        chain.push_back(top);
+        top = parent;
+        canvas = DrivingCanvas(*top);
+    }
+    Placement p;
+    if (canvas != nullptr) {
         const Vector2 size = canvas->size();
         const float factor = canvas->scaleFactor();
-        p.rect = Rect(-Vector2::Scale(pivot_, size), size);
-        p.origin = Vector2::Scale(Vector2(float(Screen::width()), float(Screen::height())), pivot_);
+        p.rect = Rect(-Vector2::Scale(top->pivot_, size), size);
+        p.origin = Vector2::Scale(Vector2(float(Screen::width()), float(Screen::height())), top->pivot_);
         p.scale = {factor, factor};
         p.onCanvas = true;
-        return p;
+    } else {
+        p = top->PlaceIn(Placement());
     }
-    const RectTransform* parent = ParentTransform(*this);
-    return PlaceIn(parent != nullptr ? parent->ComputePlacement() : Placement());
+    for (size_t i = chain.size(); i-- > 0;) p = chain[i]->PlaceIn(p);
+    return p;
 }
 
 RectTransform::Placement RectTransform::PlaceIn(const Placement& parent) const {

@@ -74,7 +74,8 @@ public:
         Vector2 LocalToScreen(Vector2 local) const { return onCanvas ? origin + Vector2::Scale(scale, local) : local; }
         bool Contains(Vector2 screenPoint) const;
     };
-    Placement ComputePlacement() const;                // from the ancestors (or the root canvas)
+    // From the ancestors (or the root canvas), walked with a stack of its own: main thread only.
+    Placement ComputePlacement() const;
     Placement PlaceIn(const Placement& parent) const;  // inside a parent placed so; not for a root canvas
     bool IsDrivenByCanvas() const;                     // holds the root canvas
 

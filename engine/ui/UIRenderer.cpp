@@ -76,36 +76,47 @@ UIRenderer::~UIRenderer() = default;
 
 void UIRenderer::Render(const Canvas& canvas, PixelImage& image, Color32 background) {
     image.Resize(Screen::width(), Screen::height(), background);
-    if (canvas.node() != nullptr) DrawNode(*canvas.node(), image);
+    if (canvas.node() == nullptr) return;
+    // Depth first with a stack of its own, parents before children, siblings in order.
+    stack_.clear();
+    stack_.push_back(canvas.node());
+    while (!stack_.empty()) {
+        const Node* node = stack_.back();
+        stack_.pop_back();
+        if (!node->activeInHierarchy()) continue;  // destroyed by a mesh modifier, too
+        DrawNode(*node, image);
+        const std::vector<Node*>& children = node->children();
+        for (size_t i = children.size(); i-- > 0;) stack_.push_back(children[i]);
+    }
 }
 
 void UIRenderer::DrawNode(const Node& node, PixelImage& image) {
-    if (!node.activeInHierarchy()) return;
     Graphic* graphic = node.GetComponent<Graphic>();
     const RectTransform* t = graphic != nullptr ? graphic->rectTransform() : nullptr;
-    const Text* text = dynamic_cast<const Text*>(graphic);
-    if (t != nullptr && text != nullptr && graphic->isActiveAndEnabled()) {
-        DrawText(*text, *t, CanvasGroup::GroupAlpha(&node), image);
-    } else if (t != nullptr && graphic->isActiveAndEnabled()) {
-        graphic->PopulateMesh(mesh_);
-        const float alpha = CanvasGroup::GroupAlpha(&node);
-        const std::vector<UIVertex>& v = mesh_.vertices();
-        const std::vector<uint32_t>& idx = mesh_.indices();
-        for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-            if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) continue;
-            const UIVertex& first = v[idx[i]];
-            FillTriangle(image, t->LocalPointToScreenPoint(Vector2(first.position)),
-                         t->LocalPointToScreenPoint(Vector2(v[idx[i + 1]].position)),
-                         t->LocalPointToScreenPoint(Vector2(v[idx[i + 2]].position)), first.color, alpha);
-        }
+    if (t == nullptr || !graphic->isActiveAndEnabled()) return;
+    if (const Text* text = dynamic_cast<const Text*>(graphic)) {
+        DrawText(*text, t->ComputePlacement(), CanvasGroup::GroupAlpha(&node), image);
+        return;
     }
-    for (const Node* child : node.children()) DrawNode(*child, image);
+    graphic->PopulateMesh(mesh_);
+    const float alpha = CanvasGroup::GroupAlpha(&node);
+    const RectTransform::Placement placement = t->ComputePlacement();
+    const std::vector<UIVertex>& v = mesh_.vertices();
+    const std::vector<uint32_t>& idx = mesh_.indices();
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) continue;
+        const UIVertex& first = v[idx[i]];
+        FillTriangle(image, placement.LocalToScreen(Vector2(first.position)),
+                     placement.LocalToScreen(Vector2(v[idx[i + 1]].position)),
+                     placement.LocalToScreen(Vector2(v[idx[i + 2]].position)), first.color, alpha);
+    }
 }
 
-void UIRenderer::DrawText(const Text& text, const RectTransform& t, float alpha, PixelImage& image) {
+void UIRenderer::DrawText(const Text& text, const RectTransform::Placement& placement, float alpha,
+                          PixelImage& image) {
     if (text.text().empty()) return;
-    const Vector2 origin = t.LocalPointToScreenPoint({0, 0});
-    const Vector2 unit = t.LocalPointToScreenPoint({1, 0});
+    const Vector2 origin = placement.LocalToScreen({0, 0});
+    const Vector2 unit = placement.LocalToScreen({1, 0});
     const float scale = std::hypot(unit.x - origin.x, unit.y - origin.y);
     const float size = float(text.fontSize()) * scale;
     if (!(size >= 1)) return;
@@ -114,8 +125,8 @@ void UIRenderer::DrawText(const Text& text, const RectTransform& t, float alpha,
     const int pixels = int(std::lround(std::min(size, float(FontFaces::kMaxPixelSize))));
     const FontFaces::LineMetrics metrics = fonts_->Metrics(face, pixels);
     if (metrics.lineHeight <= 0) return;
-    const Rect r = t.rect();
-    const Vector2 corner = t.LocalPointToScreenPoint({r.xMin(), r.yMax()});
+    const Rect r = placement.rect;
+    const Vector2 corner = placement.LocalToScreen({r.xMin(), r.yMax()});
     if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) return;
     const Color32 color = Color32::From(text.color());
     float penX = corner.x, baseline = corner.y - metrics.ascender;

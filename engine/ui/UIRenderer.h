@@ -4,14 +4,17 @@
 // alpha, blended over what lies under it. No textures: a sprite shows as its mesh's shape.
 // A pixel is filled when its centre lies inside a triangle; a centre on an edge goes to the
 // triangle that has it as a left or top edge, so an edge shared by two triangles (the diagonal
-// of a quad, the side two images share) is filled once.
+// of a quad, the side two images share) is filled once. The tree is walked with a stack of its
+// own: its depth is not bounded by the call stack.
 // A text draws its glyphs instead (FontFaces.h): each glyph's coverage in the text's colour,
 // laid out upright from the rect's upper-left corner at the font size times the canvas scale.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/ui/PixelImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/VertexHelper.h"
 
 namespace Engine {
@@ -19,7 +22,6 @@ namespace Engine {
 class Canvas;
 class FontFaces;
 class Node;
-class RectTransform;
 class Text;
 
 class UIRenderer {
@@ -31,8 +33,9 @@ public:
     void Render(const Canvas& canvas, PixelImage& image, Color32 background = {});
 
 private:
-    void DrawNode(const Node& node, PixelImage& image);
-    void DrawText(const Text& text, const RectTransform& t, float alpha, PixelImage& image);
+    void DrawNode(const Node& node, PixelImage& image);  // its graphic only
+    void DrawText(const Text& text, const RectTransform::Placement& placement, float alpha, PixelImage& image);
+    std::vector<const Node*> stack_;    // the walk's; kept across renders
     VertexHelper mesh_;                 // kept across graphics and renders
     std::unique_ptr<FontFaces> fonts_;  // opened at the first text
 };

@@ -35,6 +35,18 @@ inline Engine::RectTransform* AddRect(Engine::Node* parent, std::string name, En
     return t;
 }
 
+// depth nodes, each the only child of the one before, under parent; every rect is stretched
+// over its parent's, and every 10,000th is moved by shift. Returns the deepest.
+inline Engine::Node* AddNestedRects(Engine::Node* parent, int depth, Engine::Vector2 shift) {
+    for (int level = 0; level < depth; ++level) {
+        Engine::RectTransform* t = AddRect(parent, "Level", Engine::Rect());
+        t->anchorMax({1, 1});
+        if (level % 10000 == 0) t->anchoredPosition(shift);
+        parent = t->node();
+    }
+    return parent;
+}
+
 inline Engine::Image* AddImage(Engine::Node* parent, std::string name, Engine::Rect r,
                                Engine::Color color = Engine::Color::white()) {
     Engine::RectTransform* t = AddRect(parent, std::move(name), r);

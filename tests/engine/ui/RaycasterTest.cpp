@@ -36,6 +36,14 @@ TEST_F(RaycasterTest, HitsAreTopmostFirst) {
     EXPECT_TRUE(Hits({101, 50}).empty());
 }
 
+TEST_F(RaycasterTest, HitsAGraphicAHundredThousandLevelsDeep) {
+    Canvas* canvas = MakeCanvas(40, 40);
+    Node* deepest = Testing::AddNestedRects(canvas->node(), 100000, {2, 1});
+    Image* image = AddImage(deepest, "Deepest", {5, 5, 10, 10});
+    EXPECT_EQ(Hits({30, 20}), (std::vector<Graphic*>{image}));
+    EXPECT_TRUE(Hits({10, 10}).empty());
+}
+
 TEST_F(RaycasterTest, OneRowPerRule) {
     struct Row {
         const char* rule;

@@ -93,6 +93,18 @@ TEST_F(RectTransformTest, RectCornersAndPositionFollowAnchorsAndPivot) {
     EXPECT_EQ(child->localPosition().z, 3);
 }
 
+TEST_F(RectTransformTest, PlacesARectAHundredThousandLevelsDeep) {
+    Canvas* canvas = MakeCanvas(40, 40);
+    Node* deepest = Testing::AddNestedRects(canvas->node(), 100000, {2, 1});
+    RectTransform* t = AddRect(deepest, "Deepest", {5, 5, 10, 10});
+    const RectTransform::Placement p = t->ComputePlacement();
+    EXPECT_EQ(p.rect, Rect(0, 0, 10, 10));
+    EXPECT_TRUE(p.origin.Equals({25, 15}));
+    EXPECT_TRUE(p.onCanvas);
+    EXPECT_TRUE(t->LocalPointToScreenPoint({10, 10}).Equals({35, 25}));
+    EXPECT_TRUE(t->localPosition().Equals({5, 5, 0}));  // in its parent's rect, placed the same way
+}
+
 TEST_F(RectTransformTest, NoScreenPointOffACanvasOrThroughAZeroScale) {
     Node* loose = Node::Create("Loose");
     RectTransform* t = loose->AddComponent<RectTransform>();

@@ -128,6 +128,21 @@ TEST_F(RendererTest, ATriangleFarOutsideTheImageDrawsWhatIsInView) {
     }
 }
 
+// Far deeper than the call stack would allow a walk that recursed per level.
+TEST_F(RendererTest, DrawsATreeAHundredThousandLevelsDeep) {
+    Canvas* canvas = MakeCanvas(40, 40);
+    Node* deepest = Testing::AddNestedRects(canvas->node(), 100000, {2, 1});
+    AddImage(deepest, "Deepest", {5, 5, 10, 10}, Color(1, 0, 0, 1));
+    PixelImage image;
+    UIRenderer().Render(*canvas, image, black);
+    EXPECT_EQ(PixelsOtherThan(image,
+                              [](int x, int y) {
+                                  const bool inside = x >= 25 && x < 35 && y >= 15 && y < 25;
+                                  return inside ? Color32{255, 0, 0, 255} : black;
+                              }),
+              std::vector<std::string>{});
+}
+
 TEST_F(RendererTest, PngRoundTripsAndRefusesDamage) {
     PixelImage image;
     image.Resize(3, 2, {1, 2, 3, 4});
