@@ -39,11 +39,14 @@ void LRULife::Work() {
             continue;
         }
         awaited_ = bundle;
-        awaitId_ = bundle->AddCompleted([this, name](Operation&) {
-            awaited_.reset();
-            awaitId_ = 0;
-            Arrived(name);
-            Work();
+        // Weak: a handler removed by the destructor may still run within a completion under way.
+        awaitId_ = bundle->AddCompleted([weak = weak_from_this(), name](Operation&) {
+            std::shared_ptr<LRULife> self = weak.lock();
+            if (self == nullptr) return;
+            self->awaited_.reset();
+            self->awaitId_ = 0;
+            self->Arrived(name);
+            self->Work();
         });
         return;  // `work` stays set: later events queue behind this one
     }

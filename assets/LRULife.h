@@ -2,7 +2,8 @@
 // budget: bundles are tracked by name from their creations and retains, least recently used
 // first, and once the total is over budget the head's loaded assets are released once each.
 // Events are taken only while the host plays; one worker handles them in order, waiting for a
-// new bundle to complete before it counts its length.
+// new bundle to complete before it counts its length. Make it with std::make_shared: its
+// completions keep it alive to their end, so a listener may remove it from one of its evictions.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace LumoAsset {
 
 class Bundle;
 
-class LRULife final : public IAssetLife<Bundle> {
+class LRULife final : public IAssetLife<Bundle>, public std::enable_shared_from_this<LRULife> {
 public:
     explicit LRULife(int64_t maxLength) : maxLength(maxLength) {}
     ~LRULife() override;  // stops waiting for a bundle that may still complete

@@ -187,6 +187,43 @@ TEST_F(LRULifeTest, EventsWhileNotPlayingAreDropped) {
     EXPECT_EQ(Count("a1"), 2);
 }
 
+// A handle policy whose unload listener removes the LRU, as game code dropping its budget when
+// a screen's assets go would: the registry held the last reference, so the LRU goes while the
+// completion of b's bundle, which evicted a, is still running.
+TEST_F(LRULifeTest, RemovedByAnUnloadListenerDuringItsEviction) {
+    class Remover final : public IAssetLife<AssetHandle> {
+    public:
+        std::weak_ptr<LRULife> lru;
+        int removed = 0;
+        void OnAssetCreate(std::string_view, const std::shared_ptr<AssetHandle>&) override {}
+        void OnAssetRetain(const std::shared_ptr<AssetHandle>&, int32_t) override {}
+        void OnAssetRelease(const std::shared_ptr<AssetHandle>&, int32_t) override {}
+        void OnAssetUnload(std::string_view, const std::shared_ptr<AssetHandle>&) override {
+            if (std::shared_ptr<LRULife> life = lru.lock()) {
+                AssetsInternal::RemoveAssetLife(life);
+                ++removed;
+            }
+        }
+    };
+    Start([] { return L("a") + L("b") - 1; });
+    auto remover = std::make_shared<Remover>();
+    remover->lru = lru;
+    AssetsInternal::AddAssetLife(remover);
+    std::weak_ptr<LRULife> watched = lru;
+    lru.reset();
+    Load("a1");
+    Engine::ConsoleCapture console;
+    auto b1 = Load("b1");
+    EXPECT_EQ(console.Texts(Engine::ConsoleChannel::Warning), (Names{Warning("a", "Assets/a1.txt,Assets/a2.txt")}));
+    EXPECT_EQ(remover->removed, 1);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(Count("a1"), -100);
+    EXPECT_FALSE(b1->isErr()) << b1->error();
+    EXPECT_EQ(Count("b1"), 1);
+    Load("c1");  // no policy left to evict
+    EXPECT_EQ(Count("b1"), 1);
+}
+
 // A bundle that the current manifest lacks warns and releases nothing.
 TEST_F(LRULifeTest, ABundleTheManifestLacks) {
     Start([] { return int64_t(0); });
