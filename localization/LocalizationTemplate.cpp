@@ -22,12 +22,20 @@ void LocalizationTemplate::TemplateActor::Execute(const std::string& language, L
     if (Node* old = ins_.Get()) Engine::Object::Destroy(old);
     ins_.Reset();
     insTemplate_.Reset();
-    instantiating_ = tmpl;
     struct Unmark {
         const Template*& slot;
-        ~Unmark() { slot = nullptr; }
-    } unmark{instantiating_};
-    ins_ = tmpl->Instantiate(parent);
+        const Template* was;
+        ~Unmark() { slot = was; }
+    } unmark{instantiating_, instantiating_};
+    instantiating_ = tmpl;
+    Node* made = tmpl->Instantiate(parent);
+    // A component of the new instance changed the language: the run for it, inside this one,
+    // made the instance that stays.
+    if (ins_.Get() != nullptr) {
+        Engine::Object::Destroy(made);
+        return;
+    }
+    ins_ = made;
     insTemplate_ = tmpl;
 }
 

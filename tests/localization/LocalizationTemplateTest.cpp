@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Node.h"
@@ -33,6 +34,21 @@ protected:
     void OnDisable() override { Localization::RemoveBehavior(this); }
 };
 ENGINE_TYPE(ChangeCounter, Engine::Component) {}
+
+// Sets its language when enabled, as a settings panel applying a stored language does.
+class LanguageApplier : public Engine::Component {
+public:
+    std::string language;
+
+protected:
+    void OnEnable() override { Localization::SetLocalizationType(language); }
+};
+ENGINE_TYPE(LanguageApplier, Engine::Component) { type.Field("language", &LanguageApplier::language); }
+
+std::string Applying(const std::string& name, const std::string& language) {
+    return R"({"name": ")" + name + R"(", "components": [{"type": "LanguageApplier", "data": {"language": ")" + language +
+           R"("}}]})";
+}
 
 // A localized template of the node table "Tables/Nodes" under key.
 std::string LocalizedTemplate(const std::string& key) {
@@ -76,6 +92,12 @@ protected:
         std::string out;
         for (; n != nullptr; n = n->GetChild(0)) out += (out.empty() ? "" : "/") + n->name();
         return out;
+    }
+
+    static std::vector<std::string> Children(const Node* n) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < n->childCount(); ++i) names.push_back(n->GetChild(i)->name());
+        return names;
     }
 
     LocalizationData texts;
@@ -192,5 +214,47 @@ TEST_F(LocalizationTemplateTest, AnInstanceThatWouldInstantiateItsTemplateAgainS
         Localization::ForceRefreshBehaviors();
         EXPECT_EQ(Chain(host->node()), c.chain);
         Object::Destroy(host->node());
+    }
+}
+
+// A component of the new instance changes the language while it is being instantiated: the run
+// for the new language inside it decides the instance, and the host holds that one only.
+TEST_F(LocalizationTemplateTest, ALanguageChangeInsideTheInstantiationKeepsTheCurrentLanguagesInstance) {
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<std::string, std::string, std::string>> panels;  // language, name, json
+        const char* changeTo;  // after the host came up in "en"; none: no change
+        const char* language;  // in the end
+        const char* kept;      // the name of the host's one child
+    };
+    const std::vector<Case> cases = {
+        {"at the host's enable",
+         {{"en", "English", Applying("English", "fr")}, {"fr", "French", R"({"name": "French"})"}}, nullptr, "fr",
+         "French"},
+        {"during a language change",
+         {{"en", "English", R"({"name": "English"})"}, {"fr", "French", Applying("French", "de")},
+          {"de", "German", R"({"name": "German"})"}},
+         "fr", "de", "German"},
+        {"to a language without a template", {{"en", "English", Applying("English", "it")}}, nullptr, "it", "English"},
+        {"to a language of the same template", {{"en", "Both", Applying("Both", "fr")}, {"fr", "Both", ""}}, nullptr,
+         "fr", "Both"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Localization::SetLocalizationType("en");
+        nodes.Clear();
+        for (const auto& [language, name, json] : c.panels) {
+            Template* made = json.empty() ? templates[name].get() : Add(name, json);
+            nodes.AddPair(language, "panel", Engine::Ref<Template>(made));
+        }
+        LocalizationTemplate* lt = Host("panel");
+        if (c.changeTo != nullptr) Localization::SetLocalizationType(c.changeTo);
+        Node* host = lt->node();
+        EXPECT_EQ(Localization::GetLocalizationType(), c.language);
+        EXPECT_EQ(Children(host), std::vector<std::string>{c.kept});
+        EXPECT_EQ(lt->template_.ins(), host->GetChild(host->childCount() - 1));
+        Localization::SetLocalizationType("en");  // the run record follows the instance shown
+        EXPECT_EQ(Children(host).size(), 1u);
+        Object::Destroy(host);
     }
 }
