@@ -25,6 +25,13 @@ std::shared_ptr<ManifestData> Decode(const std::vector<uint8_t>& bytes) {
     return m;
 }
 
+// The first bundle of the manifest whose name would leave the local folder, or none.
+const BundleData* BadName(const ManifestData& manifest) {
+    for (const auto& b : manifest.bundles)
+        if (!AssetsInternal::GetBundleLocalPath(b->bundleName)) return b.get();
+    return nullptr;
+}
+
 // Names the file comparison never lists for deletion: version data and manifests (a stray
 // version list is listed).
 bool KeptLocally(std::string_view name) {
@@ -117,6 +124,11 @@ void VersionCompareOperation::Fetched(const std::string& localPath, const std::v
         Finish();
         return;
     }
+    if (const BundleData* bad = BadName(*remote)) {
+        SetErr("Bad file name: " + bad->bundleName);
+        Finish();
+        return;
+    }
     ++fetched_;
     if (compareType != VersionCompareType::Manifest) {
         AppendTo(remoteBundles_, remote->bundles);
@@ -140,6 +152,11 @@ void VersionCompareOperation::CompareManifest(const std::shared_ptr<ManifestData
         std::shared_ptr<ManifestData> local = read->isErr() ? nullptr : Decode(read->bytes);
         if (local == nullptr) {
             me->SetErr("ManifestData broken:" + localPath);
+            me->Finish();
+            return;
+        }
+        if (const BundleData* bad = BadName(*local)) {
+            me->SetErr("Bad file name: " + bad->bundleName);
             me->Finish();
             return;
         }

@@ -229,6 +229,61 @@ TEST_F(VersionCompareTest, MissingLocalFolderListsNoFiles) {
     EXPECT_EQ(NamesOf(op->add), (Names{"shared", "ui", "more", "fresh", "extra"}));
 }
 
+// A manifest of the server layout with one bundle renamed.
+std::string Renamed(const fs::path& file, const std::string& from, const std::string& to) {
+    const std::string bytes = ReadText(file);
+    auto m = AssetsHelper::ReadBufferObject<ManifestData>(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    for (const auto& b : m.bundles)
+        if (b->bundleName == from) b->bundleName = to;
+    std::vector<uint8_t> out = AssetsHelper::WriteBufferObject(m).TakeBytes();
+    return std::string(out.begin(), out.end());
+}
+
+bool Lists(const VersionCompareOperation& op, const std::string& name) {
+    const Names add = NamesOf(op.add), change = NamesOf(op.change);
+    return std::count(add.begin(), add.end(), name) + std::count(change.begin(), change.end(), name) +
+               std::count(op.delete_.begin(), op.delete_.end(), name) >
+           0;
+}
+
+// A bundle name that would leave the local folder, from the server's manifest ("fresh", new in
+// 2.0.0, renamed) or from a local manifest saved earlier ("code", gone in 2.0.0, renamed), ends
+// the walk with an error and is never listed; a refused server manifest is not saved.
+TEST_F(VersionCompareTest, ANameThatWouldLeaveTheLocalFolderIsAnError) {
+    const std::vector<std::string> names = {"../../outside/victim", "/abs/victim", "a\\..\\victim",
+                                            std::string("a\0b", 3), "a//b", "", "a/./b"};
+    struct Source {
+        const char* what;
+        bool server;
+        VersionCompareType type;
+    };
+    const Source sources[] = {{"server, by manifest", true, VersionCompareType::Manifest},
+                              {"server, by file hash", true, VersionCompareType::FileHash},
+                              {"saved local manifest", false, VersionCompareType::Manifest}};
+    const std::string remote = ReadText(server / "Android/2.0.0/manifest_base.buffer");
+    SaveOn();
+    for (const Source& s : sources)
+        for (const std::string& name : names) {
+            SCOPED_TRACE(std::string(s.what) + " [" + name + "]");
+            fs::remove_all(LocalDir());
+            fs::create_directories(LocalDir());
+            if (s.server) {
+                http.Serve("/Android/2.0.0/manifest_base.buffer", Renamed(server / "Android/2.0.0/manifest_base.buffer", "fresh", name));
+            } else {
+                http.Serve("/Android/2.0.0/manifest_base.buffer", remote);
+                Put(LocalDir() + "/manifest_base.buffer", Renamed(server / "Android/1.0.0/manifest_base.buffer", "code", name));
+            }
+            auto op = Run(s.type, {Pkg("base"), Pkg("extra")});
+            EXPECT_EQ(op->error(), "Bad file name: " + name);
+            EXPECT_FALSE(Lists(*op, name));
+            EXPECT_EQ(fs::exists(LocalDir() + "/manifest_base.buffer"), !s.server);
+            EXPECT_FALSE(fs::exists(LocalDir() + "/localversion.buffer"));
+            EXPECT_EQ(Hits("manifest_extra.buffer"), 0);
+            DownLoader::ClearQueue();
+        }
+}
+
 // ---- the record comparisons on their own
 
 std::shared_ptr<BundleData> Record(std::string name, std::string hash, int64_t length) {
