@@ -6,6 +6,7 @@
 #include <array>
 #include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "assets/FileOperations.h"
@@ -136,7 +137,7 @@ int64_t AssetsHelper::GetFileLength(const std::string& path) { return std::max<i
 
 std::string AssetsHelper::CreateDirectory(const std::string& path) {
     if (Engine::IoResult made = Engine::Files::CreateDirectories(path); !made)
-        throw std::filesystem::filesystem_error(made.error, path, std::make_error_code(std::errc::io_error));
+        throw std::runtime_error(made.error);
     return path;
 }
 

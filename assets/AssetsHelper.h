@@ -59,7 +59,8 @@ public:
     // ---- files
     static bool ExistsFile(const std::string& path);
     static int64_t GetFileLength(const std::string& path);  // 0 when missing
-    static std::string CreateDirectory(const std::string& path);  // with parents; throws on failure
+    // With parents; std::runtime_error with the cause ("Not a directory: " + path, ...) on failure.
+    static std::string CreateDirectory(const std::string& path);
     // Every file below the folder, with forward slashes; throws for a missing folder.
     static std::vector<std::string> GetDirectoryFiles(const std::string& path);
     static std::shared_ptr<ReadFileOperation> ReadFile(const std::string& srcPath, bool async);

@@ -9,6 +9,7 @@
 #include "assets/NormalAssetsMode.h"
 #include "assets/VersionOperations.h"
 #include "engine/core/Application.h"
+#include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 #include "engine/io/FileStreams.h"
 
@@ -191,7 +192,8 @@ const std::string& AssetsInternal::GetLocalSaveDir() {
 
 void AssetsInternal::SetLocalSaveDir(std::string path) {
     localSaveDir = std::move(path);
-    AssetsHelper::CreateDirectory(localSaveDir);
+    // A folder that cannot be made is the error of the operations that fill it: they make it again.
+    Engine::Files::CreateDirectories(localSaveDir);
 }
 
 std::optional<std::string> AssetsInternal::GetBundleLocalPath(std::string_view bundleName) {

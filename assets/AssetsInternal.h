@@ -111,7 +111,7 @@ public:
     static void SetVersion(std::string value) { version = std::move(value); }  // tests of bundles
     // Persistent data folder + "/DLC" unless set; made when missing.
     static const std::string& GetLocalSaveDir();
-    static void SetLocalSaveDir(std::string path);  // stores it and makes the folder
+    static void SetLocalSaveDir(std::string path);  // stores it and makes the folder when it can
     // Local folder + "/" + bundle name; none for a name that would leave the folder.
     static std::optional<std::string> GetBundleLocalPath(std::string_view bundleName);
     static std::string GetUrlFromBundleName(std::string_view version, std::string_view bundleName);

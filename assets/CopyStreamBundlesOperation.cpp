@@ -6,6 +6,7 @@
 #include "assets/AssetsInternal.h"
 #include "assets/FileOperations.h"
 #include "assets/OperationChain.h"
+#include "engine/io/Files.h"
 
 namespace LumoAsset {
 
@@ -37,6 +38,11 @@ std::shared_ptr<CopyStreamBundlesOperation> CopyStreamBundlesOperation::self() {
 
 void CopyStreamBundlesOperation::Copy() {
     if (!AssetsInternal::NeedCopyStreamBundles()) {
+        InvokeComplete();
+        return;
+    }
+    if (Engine::IoResult made = Engine::Files::CreateDirectories(destPath); !made) {
+        SetErr(made.error);
         InvokeComplete();
         return;
     }

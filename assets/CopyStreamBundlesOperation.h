@@ -19,7 +19,8 @@ namespace LumoAsset {
 class CopyStreamBundlesOperation : public GroupOperation<DownLoader> {
 public:
     // Starts at once; with NeedCopyStreamBundles off it is done when this returns. Its error is
-    // that of the packaged list's fetch or decoding, or of the last failed copy.
+    // why the local folder cannot be made (done at once), that of the packaged list's fetch or
+    // decoding, or of the last failed copy.
     static std::shared_ptr<CopyStreamBundlesOperation> Start(std::string srcPath, std::string targetPath);
 
     std::string srcPath;      // the packaged bundle folder

@@ -9,6 +9,7 @@
 #include "assets/DownLoader.h"
 #include "assets/FileOperations.h"
 #include "assets/OperationChain.h"
+#include "engine/io/Files.h"
 
 namespace LumoAsset {
 
@@ -89,7 +90,14 @@ std::vector<FileData> VersionCompareOperation::GetLocalBundles() {
 
 // ---- the walk over the packages
 
-void VersionCompareOperation::Compare() { NextPackage(); }
+void VersionCompareOperation::Compare() {
+    if (Engine::IoResult made = Engine::Files::CreateDirectories(AssetsInternal::GetLocalSaveDir()); !made) {
+        SetErr(made.error);
+        Finish();
+        return;
+    }
+    NextPackage();
+}
 
 void VersionCompareOperation::NextPackage() {
     if (next_ >= pkgs.size()) {

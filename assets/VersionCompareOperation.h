@@ -24,9 +24,10 @@ class VersionCompareOperation : public Operation {
 public:
     using BundlePtr = std::shared_ptr<BundleData>;
 
-    // Starts comparing at once. A failed fetch, a manifest that does not decode or cannot be
-    // saved, or a package or bundle name that would leave the local folder ends the walk with
-    // an error; the lists then hold what the packages before it gave.
+    // Starts comparing at once; a local folder that cannot be made ends it at once with the
+    // cause. A failed fetch, a manifest that does not decode or cannot be saved, or a package
+    // or bundle name that would leave the local folder ends the walk with an error; the lists
+    // then hold what the packages before it gave.
     static std::shared_ptr<VersionCompareOperation> Start(VersionData version, std::vector<PackageData> pkgs,
                                                           VersionCompareType compareType);
 

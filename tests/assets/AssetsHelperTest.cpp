@@ -157,6 +157,12 @@ TEST_F(AssetsHelperTest, FileHelpers) {
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{dir.str() + "/top", dir.str() + "/x/y/f"}));
     EXPECT_THROW(AssetsHelper::GetDirectoryFiles((dir / "missing").string()), std::filesystem::filesystem_error);
+    try {
+        AssetsHelper::CreateDirectory((dir / "top").string());
+        ADD_FAILURE() << "a folder made where a file is";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), ("Not a directory: " + (dir / "top").string()).c_str());
+    }
 }
 
 TEST_F(AssetsHelperTest, PlatformTypesForTheBaseType) {

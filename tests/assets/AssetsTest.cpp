@@ -185,6 +185,33 @@ TEST_F(AssetsTest, FailedInitialisationStillCountsAsInitialised) {
     EXPECT_EQ(Assets::LoadAsset("Assets/Text/a.txt"), nullptr);
 }
 
+// A regular file where the local folder goes: the operations that fill the folder end with the
+// cause, at once, and leave the file alone.
+TEST_F(AssetsTest, ALocalFolderThatCannotBeMadeEndsTheOperationWithItsCause) {
+    PackageData base;
+    base.name = "base";
+    VersionData version;
+    version.version = "1.0.0";
+    version.pkgs = {base};
+    const std::vector<std::pair<const char*, std::function<std::shared_ptr<Operation>()>>> cases = {
+        {"CopyToSandBox", [] { return Assets::CopyToSandBox(); }},
+        {"CompareVersion", [&] { return Assets::CompareVersion(version, version.pkgs, VersionCompareType::Manifest); }},
+    };
+    for (const auto& [what, start] : cases) {
+        SCOPED_TRACE(what);
+        ResetAll();
+        Engine::Application::streamingAssetsPath(packaged.str());
+        Assets::SetAssetsSetting(setting);
+        Put(LocalDir(), "not a folder");
+        std::shared_ptr<Operation> op;
+        EXPECT_NO_THROW(op = start());
+        if (op == nullptr) continue;
+        EXPECT_TRUE(op->isDone());
+        EXPECT_EQ(op->error(), "Not a directory: " + LocalDir());
+        EXPECT_EQ(ReadText(LocalDir()), "not a folder");
+    }
+}
+
 // ---- end to end
 
 // The packaged layout read through file addresses, as the start-up settings read it: prepare the
