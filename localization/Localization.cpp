@@ -1,6 +1,7 @@
 #include "localization/Localization.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 namespace LumoLocalization {
@@ -40,9 +41,13 @@ void Localization::Walk(Fn&& notify) {
     ++walking;
     for (size_t i = 0; i < behaviors.size(); ++i) {
         ILocalizationEventBehavior* behavior = behaviors[i];
-        if (i + 1 < behaviors.size()) {  // the next one's header (two lines), while this one runs
-            __builtin_prefetch(behaviors[i + 1]);
-            __builtin_prefetch(reinterpret_cast<const char*>(behaviors[i + 1]) + 64);
+        // The next one's header (two lines), while this one runs. A removed entry is none: the
+        // address is summed as an integer (a prefetch never faults; adding to a null pointer is
+        // undefined), which keeps the loop free of a branch.
+        if (i + 1 < behaviors.size()) {
+            const uintptr_t next = reinterpret_cast<uintptr_t>(behaviors[i + 1]);
+            __builtin_prefetch(reinterpret_cast<const void*>(next));
+            __builtin_prefetch(reinterpret_cast<const void*>(next + 64));
         }
         if (behavior == nullptr) continue;
         try {

@@ -195,6 +195,16 @@ TEST_F(LocalizationTest, WalkReachesLateRegistrationsAndSkipsNoneAfterARemoval) 
     EXPECT_EQ(heard, (Strings{"b", "c"}));
 }
 
+// The walk looks one entry ahead; an entry removed ahead of it is none until the walk ends.
+TEST_F(LocalizationTest, AComponentRemovedAheadOfTheWalkIsNotReached) {
+    Localization::SetRecorder(std::make_shared<MemoryRecorder>("r", &writes, "en"));
+    Behavior a("a", &heard), b("b", &heard), c("c", &heard), d("d", &heard);
+    a.onChange = [&] { Localization::RemoveBehavior(&c); };
+    for (Behavior* x : {&a, &b, &c, &d}) Localization::AddBehavior(x);
+    Localization::SetLocalizationType("fr");
+    EXPECT_EQ(heard, (Strings{"a", "b", "d"}));
+}
+
 TEST_F(LocalizationTest, AThrowingComponentDoesNotSilenceTheOthers) {
     Localization::SetRecorder(std::make_shared<MemoryRecorder>("r", &writes, "en"));
     Behavior a("a", &heard), b("b", &heard), c("c", &heard);
