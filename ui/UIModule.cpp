@@ -12,9 +12,9 @@
 
 namespace Corvane::UI {
 
-void PathList::Add(std::string_view path) {
+const std::string& PathList::Add(std::string_view path) {
     if (count_ == store_.size()) store_.emplace_back();
-    store_[count_++].assign(path);
+    return store_[count_++].assign(path);
 }
 
 // ---- construction and disposal ----
@@ -233,6 +233,12 @@ void UIModule::CalcHideSceneCount(std::string_view path, bool show) {
 
 namespace {
 std::string_view PathOf(const UIPanel* p) { return p ? std::string_view(p->GetPath()) : std::string_view(); }
+
+void ResetCheck(UIModule::LayerChangeCheckData& data) {
+    data.layer_top.Reset();
+    data.layer_top_show.Reset();
+    data.fullScreenCount = -1;
+}
 }  // namespace
 
 void UIModule::EndChangeLayerTopChangeCheck(int layer, std::string_view path, bool show, LayerChangeCheckData& data) {
@@ -252,15 +258,20 @@ void UIModule::EndChangeLayerTopChangeCheck(int layer, std::string_view path, bo
     }
     if (_fullScreenCount != data.fullScreenCount && delPart)
         delPart->OnFullScreenCount(_fullScreenCount > 0, _fullScreenCount);
-    data.layer_top.Reset();
-    data.layer_top_show.Reset();
-    data.fullScreenCount = -1;
+    ResetCheck(data);
+}
+
+bool UIModule::PanelGone(LoadPart::LoadId id, LayerChangeCheckData& data) {
+    if (loadPart->Holds(id)) return false;
+    ResetCheck(data);
+    return true;
 }
 
 void UIModule::CallPanelVisibleChange(UIPanel& panel, bool visible) {
-    Engine::Ref<UIPanel> keep(&panel);
+    const LoadPart::LoadId id = loadPart->IdOf(panel.GetPath());
     if (delPart) delPart->OnVisibleChange(panel.GetPath(), visible);
-    if (!bridgePart) return;
+    // A delegate that closed the panel meanwhile: its close has told the bridge.
+    if (!bridgePart || !loadPart->Holds(id)) return;
     if (visible) bridgePart->OnBecameVisible(panel.GetPath());
     else bridgePart->OnBecameInvisible(panel.GetPath());
 }
@@ -292,7 +303,7 @@ void UIModule::LayerPart::LegalLayerPanelVisible() {
     }
 }
 
-std::span<const std::string> UIModule::GetVisibleListUnder(int layer) {
+const PathList& UIModule::GetVisibleListUnder(int layer) {
     help_under->Clear();
     bool taking = false;
     for (const std::string& path : layerPart->visibles()) {
@@ -300,7 +311,7 @@ std::span<const std::string> UIModule::GetVisibleListUnder(int layer) {
         taking = true;
         help_under->Add(path);
     }
-    return help_under->items();
+    return *help_under;
 }
 
 }  // namespace Corvane::UI

@@ -10,6 +10,8 @@
 // one is needed; a bad layer) throw standard exceptions.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,15 +38,24 @@ namespace Corvane::UI {
 
 class Empty4Raycast;
 
-// A list of paths refilled in place: its strings keep their storage across refills.
+// A list of paths refilled in place: its strings keep their storage across refills, and each
+// stays where it is while later ones are added.
 class PathList : public Engine::Poolable {
 public:
+    using const_iterator = std::deque<std::string>::const_iterator;
+
     void Clear() { count_ = 0; }
-    void Add(std::string_view path);
-    std::span<const std::string> items() const { return {store_.data(), count_}; }
+    const std::string& Add(std::string_view path);
+    void RemoveLast() { --count_; }
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const std::string& operator[](size_t i) const { return store_[i]; }
+    const_iterator begin() const { return store_.begin(); }
+    const_iterator end() const { return store_.begin() + std::ptrdiff_t(count_); }
 
 private:
-    std::vector<std::string> store_;
+    std::deque<std::string> store_;
     size_t count_ = 0;
 };
 
@@ -81,7 +92,7 @@ public:
 
         // The layer data's own names while it lives, bottom first.
         const std::vector<std::string>& layerNames() const;
-        std::span<const std::string> visibles() const { return _visibles.items(); }
+        const PathList& visibles() const { return _visibles; }
 
     private:
         friend class UIModule;
@@ -102,6 +113,13 @@ public:
 
     class LoadPart {
     public:
+        // One load of a path: it stops holding once the path is closed, also when the same
+        // panel object is loaded for the path again.
+        struct LoadId {
+            int slot = -1;
+            std::uint32_t gen = 0;
+        };
+
         explicit LoadPart(UIModule& owner) : module(owner) {}
 
         Engine::Canvas* canvas() const { return canvas_.Get(); }
@@ -111,6 +129,8 @@ public:
         void Update();
         UIPanel* FindPanel(std::string_view path) const;
         bool HasPanel(std::string_view path) const { return Slot(path) >= 0; }
+        LoadId IdOf(std::string_view path) const;  // one that holds nothing when path is not loaded
+        bool Holds(LoadId id) const;
         void RemovePanel(std::string_view path);
         // The loaded paths in the map's enumeration order.
         template <class F>
@@ -121,11 +141,12 @@ public:
 
     private:
         // One entry per loaded path; a removed entry's slot is reused by the next one added,
-        // as the panel map enumerates.
+        // as the panel map enumerates. gen counts the loads the slot has held.
         struct Entry {
             std::string path;
             Engine::Ref<UIPanel> panel;
             bool used = false;
+            std::uint32_t gen = 0;
         };
         int Slot(std::string_view path) const;
         void Add(std::string_view path, UIPanel* panel);
@@ -136,6 +157,7 @@ public:
         Engine::RingQueue<std::shared_ptr<LoadPanelAsyncOperation>> asyncLoadQueue;
         std::vector<Entry> panels;
         std::vector<int> freeSlots;
+        Engine::StringMap<int> slots;  // the slot of each loaded path
         Engine::Ref<Engine::Canvas> canvas_;
         SimpleObjectPool<LoadPanelAsyncOperation> load_op;
     };
@@ -182,10 +204,10 @@ public:
     UIPanel* GetLayerTop(int layer) { return layerPart->GetLayerTop(layer); }
     UIPanel* GetLayerTopShow(int layer) { return layerPart->GetLayerTopShow(layer); }
     UIPanel* GetTopShow() { return layerPart->GetTopShow(); }
-    // The visible panels' paths, top first, as of the last visibility pass.
-    std::span<const std::string> GetVisibleList() const { return layerPart->visibles(); }
-    // The visible paths from the first whose layer is at most layer; refilled by the next call.
-    std::span<const std::string> GetVisibleListUnder(int layer);
+    // The live list of the visible panels' paths, top first, refilled by each visibility pass.
+    const PathList& GetVisibleList() const { return layerPart->visibles(); }
+    // The visible paths from the first whose layer is at most layer: one list, refilled by each call.
+    const PathList& GetVisibleListUnder(int layer);
 
 protected:
     void Awake() override;
@@ -200,6 +222,8 @@ private:
     void EndChangeLayerTopChangeCheck(int layer, std::string_view path, bool show, LayerChangeCheckData& data);
     void CalcHideSceneCount(std::string_view path, bool show);
     void CallPanelVisibleChange(UIPanel& panel, bool visible);
+    // True, with the check ended without notices, once a callback has closed the load id.
+    bool PanelGone(LoadPart::LoadId id, LayerChangeCheckData& data);
     void UILoadComplete(UIPanel* ui, const std::shared_ptr<ShowPanelAsyncOperation>& op);
     void OnShowCallBack(bool exist, UIPanel* panel, const std::shared_ptr<ShowPanelAsyncOperation>& op);
     // HideAsync and CloseAsync: the operation waits in colse_hide_list for its completion.
@@ -222,6 +246,7 @@ private:
     std::vector<std::shared_ptr<PanelAsyncOperation>> colse_hide_list;
     Engine::RingQueue<std::string> close_all_help_queue;
     std::shared_ptr<PathList> help_under;
+    PathList running_paths;  // the paths of the running Hide and Close calls, innermost last
 };
 
 }  // namespace Corvane::UI

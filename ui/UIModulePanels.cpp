@@ -9,9 +9,19 @@ namespace Corvane::UI {
 
 // ---- the loaded-panel map ----
 int UIModule::LoadPart::Slot(std::string_view path) const {
-    for (size_t i = 0; i < panels.size(); ++i)
-        if (panels[i].used && panels[i].path == path) return int(i);
-    return -1;
+    auto it = slots.find(path);
+    return it == slots.end() ? -1 : it->second;
+}
+
+UIModule::LoadPart::LoadId UIModule::LoadPart::IdOf(std::string_view path) const {
+    int slot = Slot(path);
+    return slot < 0 ? LoadId() : LoadId{slot, panels[size_t(slot)].gen};
+}
+
+bool UIModule::LoadPart::Holds(LoadId id) const {
+    if (id.slot < 0) return false;
+    const Entry& e = panels[size_t(id.slot)];
+    return e.used && e.gen == id.gen;
 }
 
 UIPanel* UIModule::LoadPart::FindPanel(std::string_view path) const {
@@ -24,6 +34,7 @@ void UIModule::LoadPart::Add(std::string_view path, UIPanel* panel) {
         Entry& e = panels[size_t(taken)];
         if (e.panel) throw std::logic_error("The panel " + std::string(path) + " is loaded already");
         e.panel = panel;  // its earlier panel was destroyed behind the module's back
+        ++e.gen;
         return;
     }
     size_t slot = panels.size();
@@ -37,11 +48,15 @@ void UIModule::LoadPart::Add(std::string_view path, UIPanel* panel) {
     e.path.assign(path);
     e.panel = panel;
     e.used = true;
+    ++e.gen;
+    slots.emplace(e.path, int(slot));
 }
 
 void UIModule::LoadPart::RemovePanel(std::string_view path) {
-    int slot = Slot(path);
-    if (slot < 0) return;
+    auto it = slots.find(path);
+    if (it == slots.end()) return;
+    const int slot = it->second;
+    slots.erase(it);
     Entry& e = panels[size_t(slot)];
     UIPanel* panel = e.panel.Get();
     e.used = false;
@@ -90,9 +105,9 @@ void UIModule::LoadPart::Update() {
 
 void UIModule::LoadPart::UILoadComplete(UIPanel* ui, const std::shared_ptr<ShowPanelAsyncOperation>& op) {
     if (ui != nullptr) {
-        // A second Show of a path that loaded meanwhile: the first panel stays, the new one goes.
+        // A second Show of a path that loaded meanwhile: the first panel stays, another one goes.
         if (UIPanel* loaded = FindPanel(op->path)) {
-            module.Asset().DestroyPanel(ui->node());
+            if (loaded != ui) module.Asset().DestroyPanel(ui->node());
             module.OnShowCallBack(true, loaded, op);
             return;
         }
@@ -146,31 +161,57 @@ PanelAsyncOperationHandle UIModule::Show(std::string_view path) {
     return handle;
 }
 
+namespace {
+// The path of a running Hide or Close, copied before any callback can rename or free the
+// panel's own string (a loader may hand the panel out again); nested calls stack theirs above.
+class HeldPath {
+public:
+    HeldPath(PathList& stack, std::string_view path) : stack_(stack), path_(stack.Add(path)) {}
+    ~HeldPath() { stack_.RemoveLast(); }
+    HeldPath(const HeldPath&) = delete;
+    HeldPath& operator=(const HeldPath&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    PathList& stack_;
+    const std::string& path_;
+};
+}  // namespace
+
+// A callback that closes the panel sends that close's notices; the outer operation then stops.
 void UIModule::Hide(std::string_view path) {
     UIPanel* ui = FindPanel(path);
     if (ui == nullptr) return;
+    const LoadPart::LoadId id = loadPart->IdOf(path);
+    const HeldPath held(running_paths, path);
+    const std::string& p = held.path();
     Engine::Ref<UIPanel> panel(ui);
-    std::string_view p = ui->GetPath();  // the panel's own copy outlives what the callbacks change
     int layer = GetPanelLayer(p);
     BeginChangeLayerTopChangeCheck(layer, check_hide);
     Bridge().OnHide(p);
+    if (PanelGone(id, check_hide)) return;
     if (UIPanel* live = panel.Get()) live->SetState(PanelState::OnHide);
     if (delPart) delPart->OnPanelHide(p);
+    if (PanelGone(id, check_hide)) return;
     EndChangeLayerTopChangeCheck(layer, p, false, check_hide);
 }
 
 void UIModule::Close(std::string_view path) {
     UIPanel* ui = FindPanel(path);
     if (ui == nullptr) return;
+    const LoadPart::LoadId id = loadPart->IdOf(path);
+    const HeldPath held(running_paths, path);
+    const std::string& p = held.path();
     Engine::Ref<UIPanel> panel(ui);
-    std::string_view p = ui->GetPath();  // stays readable until the frame frees the destroyed panel
     int layer = GetPanelLayer(p);
     BeginChangeLayerTopChangeCheck(layer, check_close);
     CallPanelVisibleChange(*ui, false);
-    IViewBridge& bridge = Bridge();
-    bridge.OnClose(p);
+    if (PanelGone(id, check_close)) return;
+    Bridge().OnClose(p);
+    if (PanelGone(id, check_close)) return;
     if (UIPanel* live = panel.Get()) live->SetState(PanelState::OnClose);
-    bridge.UnSubscribe(p);
+    Bridge().UnSubscribe(p);
+    if (PanelGone(id, check_close)) return;
     layerPart->RemovePanel(p, ui);
     loadPart->RemovePanel(p);
     if (delPart) delPart->OnPanelClose(p);

@@ -29,7 +29,10 @@ public:
     bool UnSubscribe(std::string_view p) override { return Add("UnSubscribe", p), true; }
     void OnLoad(std::string_view p) override { Add("OnLoad", p); }
     void OnShow(std::string_view p) override { Add("OnShow", p); }
-    void OnHide(std::string_view p) override { Add("OnHide", p); }
+    void OnHide(std::string_view p) override {
+        Add("OnHide", p);
+        if (onHide) onHide(p);
+    }
     void OnClose(std::string_view p) override { Add("OnClose", p); }
     void OnBecameVisible(std::string_view p) override { Add("OnBecameVisible", p); }
     void OnBecameInvisible(std::string_view p) override { Add("OnBecameInvisible", p); }
@@ -44,6 +47,7 @@ public:
     void Dispose() override { log_.push_back("bridge.Dispose"); }
 
     Corvane::UI::PanelAsyncOperationHandle lastOperation;
+    std::function<void(std::string_view)> onHide;
 
 private:
     void Add(const char* what, std::string_view p) { log_.push_back(std::string("bridge.") + what + " " + std::string(p)); }
@@ -67,7 +71,10 @@ public:
         Add("OnPanelClose", p);
         if (onPanelClose) onPanelClose(p);
     }
-    void OnPanelHide(std::string_view p) override { Add("OnPanelHide", p); }
+    void OnPanelHide(std::string_view p) override {
+        Add("OnPanelHide", p);
+        if (onPanelHide) onPanelHide(p);
+    }
     void OnPanelLoad(std::string_view p) override { Add("OnPanelLoad", p); }
     void OnPanelShow(std::string_view p) override { Add("OnPanelShow", p); }
     void OnClosePanelAsync(std::string_view p) override { Add("OnClosePanelAsync", p); }
@@ -76,6 +83,7 @@ public:
 
     std::function<void(std::string_view, bool)> onVisibleChange;
     std::function<void(std::string_view)> onPanelClose;
+    std::function<void(std::string_view)> onPanelHide;
 
 private:
     void Add(const char* what, std::string_view p) { log_.push_back(std::string("del.") + what + " " + std::string(p)); }
@@ -142,7 +150,7 @@ public:
     std::vector<Corvane::UI::LoadPanelAsyncOperationHandle> tickets;
     Engine::Canvas* canvas = nullptr;
 
-private:
+protected:
     Log& log_;
 };
 
@@ -180,6 +188,13 @@ protected:
         ui->CreateCanvas();
         log.clear();
     }
+    // Drops the module for a new one over with, configured as above.
+    void Restart(std::shared_ptr<TestLoader> with) {
+        ui->Dispose();
+        loader = std::move(with);
+        ui = Corvane::Module::CreateInstance<Corvane::UI::UIModule>("UIModule");
+        Configure();
+    }
     // One frame of the engine and of the module.
     void Frame() {
         StepFrame();
@@ -196,7 +211,7 @@ protected:
         return group ? group->alpha() : -1.f;
     }
     std::vector<std::string> Visible() {
-        auto list = ui->GetVisibleList();
+        const auto& list = ui->GetVisibleList();
         return {list.begin(), list.end()};
     }
 

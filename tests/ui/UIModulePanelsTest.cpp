@@ -162,6 +162,42 @@ TEST_F(UIModuleTest, ASecondShowWhileLoadingKeepsTheFirstPanelAndDropsTheNewOne)
     EXPECT_EQ(ui->GetLayerTop(1), nullptr);
 }
 
+// A loader that loads a path once hands the same panel to both of its tickets.
+TEST_F(UIModuleTest, BothTicketsOfAPathCompletedWithOnePanelKeepIt) {
+    Configure();
+    struct Case {
+        const std::string& path;
+        const char* node;
+        bool frameBetween;  // the first ticket is consumed before the second completes
+    } cases[] = {{Main, "Main", false}, {Tip, "Tip", true}};
+    for (const Case& c : cases) {
+        loader->asyncPaths = {c.path};
+        PanelAsyncOperationHandle a = ui->Show(c.path), b = ui->Show(c.path);
+        const size_t first = loader->tickets.size() - 2;
+        UIPanel* panel = loader->MakePanel(loader->tickets[first].parent(), c.path);
+        Engine::Ref<UIPanel> ref(panel);
+        loader->tickets[first].SetValue(panel);
+        if (c.frameBetween) Frame();
+        loader->tickets[first + 1].SetValue(panel);
+        Frame();
+        Testing::StepFrame();
+        EXPECT_TRUE(a.isDone() && b.isDone()) << c.path;
+        EXPECT_TRUE(ref) << c.path;
+        EXPECT_EQ(ui->FindPanel(c.path), panel) << c.path;
+        ui->Close(c.path);
+        loader->asyncPaths.clear();
+        ui->Show(c.path);
+        Log subscriptions;
+        for (const std::string& line : Take())
+            if (line.starts_with("bridge.Subscribe") || line.starts_with("bridge.UnSubscribe") ||
+                line.starts_with("loader.") || line.starts_with("del.OnPanelClose"))
+                subscriptions.push_back(line);
+        EXPECT_EQ(subscriptions, (Log{"bridge.Subscribe " + c.path, "bridge.UnSubscribe " + c.path,
+                                      "loader.DestroyPanel " + std::string(c.node), "del.OnPanelClose " + c.path,
+                                      "bridge.Subscribe " + c.path}));
+    }
+}
+
 TEST_F(UIModuleTest, LoadsThatFailOrYieldNothing) {
     Configure();
     loader->refused = {Tip};

@@ -36,6 +36,25 @@ protected:
     void OnClose() override {}
 };
 
+// Keeps the panels it is asked to destroy and hands them out again for the next loads, under
+// any path.
+class CachingLoader : public Testing::TestLoader {
+public:
+    using TestLoader::TestLoader;
+    UIPanel* LoadPanel(Engine::RectTransform* parent, std::string_view path) override {
+        if (kept.empty()) return TestLoader::LoadPanel(parent, path);
+        UIPanel* panel = kept.back().Get();
+        kept.pop_back();
+        panel->node()->SetParent(parent->node());
+        return panel;
+    }
+    void DestroyPanel(Engine::Node* node) override {
+        log_.push_back("loader.DestroyPanel " + node->name());
+        kept.emplace_back(node->GetComponent<UIPanel>());
+    }
+    std::vector<Engine::Ref<UIPanel>> kept;
+};
+
 class Reentry : public UIModuleTest {
 protected:
     void SetUp() override {
@@ -45,6 +64,12 @@ protected:
     void TearDown() override {
         module = nullptr;
         UIModuleTest::TearDown();
+    }
+    static Log PanelCloses(const Log& log) {
+        Log out;
+        for (const std::string& line : log)
+            if (line.starts_with("del.OnPanelClose ")) out.push_back(line.substr(17));
+        return out;
     }
     int Closes(const Log& log, const std::string& path) {
         return int(std::count(log.begin(), log.end(), "del.OnPanelClose " + path));
@@ -139,6 +164,80 @@ TEST_F(Reentry, APendingCloseWhoseCloseShowsAndClosesAgain) {
     EXPECT_FALSE(ui->GetIsPanelOpen(Main));
     EXPECT_FALSE(ui->GetIsPanelOpen(Tip));
     Frame();
+}
+
+// A hide or close whose own notice closes its panel, and may show the path again at once (from
+// a caching loader, with the very object just handed back): the inner close is the one that
+// counts, and the outer operation stops.
+TEST_F(Reentry, AnOperationWhoseNoticeClosesItsPanelStops) {
+    enum Hook { Invisible, PanelClose, BridgeHide, PanelHide };
+    struct Case {
+        const char* name;
+        bool caching;
+        void (UIModule::*op)(std::string_view);
+        Hook hook;
+        bool close, reopen;  // what the hook does, once
+        const char* countLine;  // the count notice of one more show of the panel
+    } cases[] = {
+        {"close again", false, &UIModule::Close, Invisible, true, false, "del.OnFullScreenCount true 1"},
+        {"close and reopen", false, &UIModule::Close, Invisible, true, true, "del.OnFullScreenCount true 2"},
+        {"close and reopen cached", true, &UIModule::Close, Invisible, true, true, "del.OnFullScreenCount true 2"},
+        {"reopen cached when closed", true, &UIModule::Close, PanelClose, false, true, "del.OnFullScreenCount true 2"},
+        {"hide: close", false, &UIModule::Hide, BridgeHide, true, false, "del.OnFullScreenCount true 1"},
+        {"hide: close and reopen cached", true, &UIModule::Hide, BridgeHide, true, true, "del.OnFullScreenCount true 2"},
+        {"hide: close when hidden", false, &UIModule::Hide, PanelHide, true, false, "del.OnFullScreenCount true 1"},
+    };
+    // Full screen, so the count shows each close and show; long enough that its string is on the heap.
+    const std::string path = "ui/shop/FullScreenShop.asset";
+    PanelCollection panels = table;
+    panels.datas.push_back({path, false, 2, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Testing::TestLoader> with;
+        if (c.caching) with = std::make_shared<CachingLoader>(layerData, &panels, log);
+        else with = std::make_shared<Testing::TestLoader>(layerData, &panels, log);
+        Restart(with);
+        ui->Show(path);
+        bool once = false;
+        auto act = [&] {
+            if (once) return;
+            once = true;
+            if (c.close) ui->Close(path);
+            if (c.reopen) ui->Show(path);
+        };
+        del->onVisibleChange = [&](std::string_view, bool visible) {
+            if (c.hook == Invisible && !visible) act();
+        };
+        del->onPanelClose = [&](std::string_view) {
+            if (c.hook == PanelClose) act();
+        };
+        bridge->onHide = [&](std::string_view) {
+            if (c.hook == BridgeHide) act();
+        };
+        del->onPanelHide = [&](std::string_view) {
+            if (c.hook == PanelHide) act();
+        };
+        Take();
+        (ui.get()->*c.op)(path);
+        del->onVisibleChange = nullptr;
+        del->onPanelClose = nullptr;
+        bridge->onHide = nullptr;
+        del->onPanelHide = nullptr;
+        Log log = Take();
+        for (const char* notice : {"del.OnPanelClose ", "bridge.OnClose ", "bridge.UnSubscribe ", "bridge.OnBecameInvisible "})
+            EXPECT_EQ(std::count(log.begin(), log.end(), notice + path), 1) << notice;
+        EXPECT_EQ(ui->GetIsPanelOpen(path), c.reopen);
+        if (UIPanel* panel = ui->FindPanel(path); c.reopen) {
+            EXPECT_NE(panel, nullptr);
+            EXPECT_EQ(panel ? panel->lastState() : PanelState::None, PanelState::OnShow);
+            EXPECT_EQ(ui->GetTopShow(), panel);
+        }
+        ui->Show(path);
+        log = Take();
+        EXPECT_EQ(log.empty() ? "" : log.back(), c.countLine);
+        ui->Close(path);
+        EXPECT_EQ(PanelCloses(Take()), (Log{path}));
+    }
 }
 
 }  // namespace

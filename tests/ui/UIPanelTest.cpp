@@ -85,7 +85,7 @@ TEST_F(UIModuleTest, TopShownQueriesAndTheVisibleListUnderALayer) {
         std::vector<std::string> under;
     } cases[] = {{0, {Back}}, {1, {Main, Back}}, {2, {Note, Main, Back}}, {5, {Note, Main, Back}}, {-1, {}}};
     for (const Case& c : cases) {
-        auto under = ui->GetVisibleListUnder(c.layer);
+        const auto& under = ui->GetVisibleListUnder(c.layer);
         EXPECT_EQ(std::vector<std::string>(under.begin(), under.end()), c.under) << c.layer;
     }
     ui->Hide(Note);
@@ -95,6 +95,28 @@ TEST_F(UIModuleTest, TopShownQueriesAndTheVisibleListUnderALayer) {
     EXPECT_TRUE(Has(Take(), "del.OnTopShowChange 0 none"));
     EXPECT_EQ(ui->GetTopShow(), nullptr);
     EXPECT_TRUE(Visible().empty());
+}
+
+TEST_F(UIModuleTest, TheVisibleListsHeldStayCurrentAcrossShowsAndHides) {
+    Configure();
+    const auto& visible = ui->GetVisibleList();
+    const auto& under = ui->GetVisibleListUnder(1);
+    using Paths = std::vector<std::string>;
+    struct Step {
+        const std::string& path;
+        bool show;
+        Paths visible, under;
+    } steps[] = {{Back, true, {Back}, {Back}},
+                 {Main, true, {Main, Back}, {Main, Back}},
+                 {Note, true, {Note, Main, Back}, {Main, Back}},
+                 {Main, false, {Note, Back}, {Back}}};
+    for (const Step& s : steps) {
+        if (s.show) ui->Show(s.path);
+        else ui->Hide(s.path);
+        ui->GetVisibleListUnder(1);  // refills the list held above
+        EXPECT_EQ(Paths(visible.begin(), visible.end()), s.visible) << s.path;
+        EXPECT_EQ(Paths(under.begin(), under.end()), s.under) << s.path;
+    }
 }
 
 TEST_F(UIModuleTest, SwitchVisibleAndThePanelsPathAndOrder) {
