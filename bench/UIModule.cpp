@@ -1,6 +1,9 @@
 // The UI module: show + hide of a loaded panel, the visibility pass over 100 panels, an idle
 // module frame, and a widget pool's get + set. Reports heap allocations per operation after
 // the warm-up round (none expected on any of these paths).
+// At scale: 50,000 widgets got from a new pool, set back and got again (the first get, which
+// instantiates every item, is the reference for the other two), and 1,000 FindPanel lookups
+// among 10 and among 10,000 loaded panels (the 10 the reference).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include "engine/core/Node.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/NodeView.h"
+#include "ui/WidgetPool.h"
 #include "ui/UIModule.h"
 #include "ui/UIPanel.h"
 
@@ -144,5 +148,58 @@ void WidgetPoolGetSet(benchmark::State& state) {
     Engine::Host::Reset();
 }
 BENCHMARK(WidgetPoolGetSet);
+
+// ---- at scale ----
+enum class PoolPhase { FirstGet, SetBack, GetAgain };
+
+// Each iteration times one phase over 50,000 items; the phases before it run untimed.
+void WidgetPool50k(benchmark::State& state, PoolPhase phase) {
+    constexpr int count = 50000;
+    std::vector<std::shared_ptr<Item>> out;
+    out.reserve(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Host::Reset();
+        Engine::Node* root = Engine::Node::Create("List");
+        Engine::Node* item = Engine::Node::Create("Item", root);
+        auto list = std::make_shared<List>();
+        list->SetNode(root);
+        WidgetPool<Item>* pool = list->CreateWidgetPool<Item>(item, root);
+        auto getAll = [&] {
+            for (int i = 0; i < count; ++i) out.push_back(pool->Get());
+        };
+        auto setAll = [&] {
+            for (auto& v : out) pool->Set(v);
+            out.clear();
+        };
+        if (phase != PoolPhase::FirstGet) getAll();
+        if (phase == PoolPhase::GetAgain) setAll();
+        state.ResumeTiming();
+        if (phase == PoolPhase::SetBack) setAll();
+        else getAll();
+        state.PauseTiming();
+        out.clear();
+        list->ClearFields();
+        list.reset();
+        Engine::Host::Reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+BENCHMARK_CAPTURE(WidgetPool50k, FirstGet, PoolPhase::FirstGet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WidgetPool50k, SetBack, PoolPhase::SetBack)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WidgetPool50k, GetAgain, PoolPhase::GetAgain)->Unit(benchmark::kMillisecond);
+
+// 1,000 lookups of paths spread over the loaded ones.
+void FindPanel1000(benchmark::State& state) {
+    Setup s(int(state.range(0)));
+    const size_t step = s.paths.size() / 1000 + 1;
+    Measure(state, 1000, [&] {
+        size_t at = 0;
+        for (int i = 0; i < 1000; ++i, at = (at + step) % s.paths.size())
+            benchmark::DoNotOptimize(s.ui->FindPanel(s.paths[at]));
+    });
+}
+BENCHMARK(FindPanel1000)->Arg(10)->Arg(10000)->ArgName("panels")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -85,9 +85,8 @@ void NodeView::SetParent(NodeView* target) {
     std::shared_ptr<NodeView> current = parent_.lock();
     if (target != nullptr && target == current.get()) {
         // The same parent: back into its list when a clear emptied it.
-        for (const std::shared_ptr<NodeView>& c : target->children_)
-            if (c.get() == this) return;
-        target->children_.push_back(shared_from_this());
+        if (!listed_) target->children_.push_back(shared_from_this());
+        listed_ = true;
         return;
     }
     for (NodeView* at = target; at != nullptr; at = at->parent())
@@ -103,12 +102,14 @@ void NodeView::SetParent(NodeView* target) {
                 list.erase(it);
                 break;
             }
+        listed_ = false;
     }
     if (target == nullptr) {
         Log::FE("SetParent   Parent Can Not Be Null");
         return;
     }
     target->children_.push_back(self);
+    listed_ = true;
     parent_ = target->weak_from_this();
     NodeView* top = target;
     while (NodeView* up = top->parent()) top = up;
@@ -122,6 +123,7 @@ void NodeView::ClearFields() {
         std::shared_ptr<NodeView> child = children_[i];
         child->ClearFields();
     }
+    for (const std::shared_ptr<NodeView>& child : children_) child->listed_ = false;
     children_.clear();
     Events::DisposeEvents(this);
     UIEventHelper::DisposeUIEvents(this);

@@ -143,6 +143,7 @@ private:
     std::weak_ptr<NodeView> parent_;
     std::weak_ptr<NodeView> _root;
     std::vector<std::shared_ptr<NodeView>> children_;
+    bool listed_ = false;  // in its parent's children
     std::unique_ptr<std::unordered_map<Engine::Ref<Engine::Node>, std::shared_ptr<IWidgetPool>>> widgetPools;
 };
 

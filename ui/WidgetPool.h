@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "core/ObjectPool.h"
 #include "engine/core/Node.h"
@@ -16,6 +18,35 @@
 #include "ui/WidgetPoolTypes.h"
 
 namespace Corvane::UI {
+
+// The members of an idle queue, so a return is checked in constant time. An erased entry keeps
+// its storage for the next insert: a steady get/set cycle allocates nothing.
+template <class K>
+class IdleSet {
+public:
+    bool Contains(const K& k) const { return set_.count(k) != 0; }
+    void Insert(const K& k) {
+        if (spare_.empty()) {
+            set_.insert(k);
+            return;
+        }
+        auto entry = std::move(spare_.back());
+        spare_.pop_back();
+        entry.value() = k;
+        set_.insert(std::move(entry));
+    }
+    void Erase(const K& k) {
+        if (auto entry = set_.extract(k)) spare_.push_back(std::move(entry));
+    }
+    void Clear() {
+        set_.clear();
+        spare_.clear();
+    }
+
+private:
+    std::unordered_set<K> set_;
+    std::vector<typename std::unordered_set<K>::node_type> spare_;
+};
 
 template <class T>
 class WidgetPool final : public IWidgetPool, public Engine::Poolable, public std::enable_shared_from_this<WidgetPool<T>> {
@@ -42,7 +73,7 @@ public:
     // The oldest idle item, or a new one, bound to a node under parent (none: the pool's
     // parent) that is the parent's last child; the pool's parent view becomes its parent.
     std::shared_ptr<T> Get(Engine::Node* parent = nullptr) {
-        std::shared_ptr<T> view = classes.Empty() ? createClass() : classes.PopFront();
+        std::shared_ptr<T> view = classes.Empty() ? createClass() : PopIdleView();
         Engine::Node* n = GetNode(parent);
         if (n == nullptr) return view;
         if (Engine::Node* p = n->parent(); p != nullptr && p->GetChild(p->childCount() - 1) != n) n->SetAsLastSibling();
@@ -53,10 +84,11 @@ public:
 
     // Takes an item back; one that is idle already or has no node is ignored.
     void Set(const std::shared_ptr<T>& t) {
-        if (t == nullptr || t->node() == nullptr || IsIdle(t.get())) return;
+        if (t == nullptr || t->node() == nullptr || idleViews.Contains(t.get())) return;
         if (auto* widget = dynamic_cast<IPoolAbleWidget*>(t.get())) widget->OnSet();
         SetNode(t->node());
         classes.PushBack(t);
+        idleViews.Insert(t.get());
         t->ClearFields();
     }
 
@@ -65,6 +97,8 @@ public:
     void Clear() override {
         classes.Clear();
         while (!pool.Empty()) Engine::Object::Destroy(pool.PopFront().Get());
+        idleViews.Clear();
+        idleNodes.Clear();
         parentView = nullptr;
         createClass = nullptr;
         StaticPool<WidgetPool>::Set(this->shared_from_this());
@@ -76,7 +110,11 @@ private:
     Engine::Node* GetNode(Engine::Node* parent) {
         if (parent == nullptr) parent = parent_.Get();
         Engine::Node* n = nullptr;
-        while (n == nullptr && !pool.Empty()) n = pool.PopFront().Get();  // skips nodes destroyed meanwhile
+        while (n == nullptr && !pool.Empty()) {  // skips nodes destroyed meanwhile
+            Engine::Ref<Engine::Node> idle = pool.PopFront();
+            idleNodes.Erase(idle);
+            n = idle.Get();
+        }
         if (n == nullptr) {
             Engine::Node* source = template_.Get();
             if (source == nullptr) return nullptr;
@@ -90,15 +128,15 @@ private:
         return n;
     }
     void SetNode(Engine::Node* t) {
-        for (int i = 0; i < pool.Count(); ++i)
-            if (pool.At(size_t(i)).Get() == t) return;
+        if (idleNodes.Contains(t)) return;
         t->SetActive(false);
         pool.PushBack(t);
+        idleNodes.Insert(t);
     }
-    bool IsIdle(const T* t) const {
-        for (int i = 0; i < classes.Count(); ++i)
-            if (classes.At(size_t(i)).get() == t) return true;
-        return false;
+    std::shared_ptr<T> PopIdleView() {
+        std::shared_ptr<T> view = classes.PopFront();
+        idleViews.Erase(view.get());
+        return view;
     }
 
     Engine::Ref<Engine::Node> template_;
@@ -108,6 +146,8 @@ private:
     Engine::RingQueue<Engine::Ref<Engine::Node>> pool;
     NodeView* parentView = nullptr;
     Engine::HideFlags _hideflag = Engine::HideFlags::None;  // kept across uses of the pool object
+    IdleSet<const T*> idleViews;                  // the views in classes
+    IdleSet<Engine::Ref<Engine::Node>> idleNodes;  // the nodes in pool
 };
 
 // ---- the views' side ----

@@ -185,6 +185,9 @@ TEST_F(ViewTest, ClearFieldsClearsChildrenAfterTheOwnHookAndEndsSubscriptionsAnd
     Events::Publish(&args);
     EXPECT_EQ(clicked, 0);
     EXPECT_EQ(counter.n, 0);
+    parent->SetAsChild(*a);  // back into the emptied list, once
+    parent->SetAsChild(*a);
+    EXPECT_EQ(parent->children().size(), 1u);
 }
 
 TEST_F(ViewTest, AViewFreedWhileBoundEndsItsSubscriptionsAndBindingsAndNoLinkReachesIt) {

@@ -95,6 +95,25 @@ TEST_F(WidgetPoolTest, ItemsAreMadeUntilReturnedThenReusedWithTheirNodes) {
     EXPECT_EQ(list->children().size(), 2u);  // once per item view
 }
 
+TEST_F(WidgetPoolTest, ANodeReturnedTwiceIsQueuedOnce) {
+    WidgetPool<ItemView>* pool = list->CreateWidgetPool<ItemView>(item, content);
+    std::shared_ptr<ItemView> a = pool->Get();
+    Engine::Node* node = a->node();
+    pool->Set(a);
+    auto stray = std::make_shared<ItemView>();  // bound by hand to the idle node
+    stray->SetNode(node);
+    pool->Set(stray);
+    EXPECT_EQ(pool->count(), 1);
+    std::shared_ptr<ItemView> first = pool->Get(), second = pool->Get();
+    EXPECT_EQ(first, a);
+    EXPECT_EQ(first->node(), node);
+    EXPECT_EQ(second, stray);
+    EXPECT_NE(second->node(), node);  // a new one from the template
+    pool->Set(first);
+    pool->Set(second);
+    EXPECT_EQ(pool->count(), 2);
+}
+
 TEST_F(WidgetPoolTest, ClearingDestroysIdleNodesLeavesItemsOutAndFreesThePool) {
     WidgetPool<ItemView>* pool = list->CreateWidgetPool<ItemView>(item, content);
     std::shared_ptr<ItemView> kept = pool->Get(), back = pool->Get();
