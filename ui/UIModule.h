@@ -127,10 +127,11 @@ public:
         void DeleteCanvas();
         void LoadPanel(int layer, const std::shared_ptr<ShowPanelAsyncOperation>& show_op);
         void Update();
-        UIPanel* FindPanel(std::string_view path) const;
+        UIPanel* FindPanel(std::string_view path) const { return PanelOf(IdOf(path)); }
         bool HasPanel(std::string_view path) const { return Slot(path) >= 0; }
         LoadId IdOf(std::string_view path) const;  // one that holds nothing when path is not loaded
         bool Holds(LoadId id) const;
+        UIPanel* PanelOf(LoadId id) const;  // none once id stops holding or its panel is destroyed
         void RemovePanel(std::string_view path);
         // The loaded paths in the map's enumeration order.
         template <class F>

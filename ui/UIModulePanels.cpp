@@ -24,9 +24,8 @@ bool UIModule::LoadPart::Holds(LoadId id) const {
     return e.used && e.gen == id.gen;
 }
 
-UIPanel* UIModule::LoadPart::FindPanel(std::string_view path) const {
-    int slot = Slot(path);
-    return slot < 0 ? nullptr : panels[size_t(slot)].panel.Get();
+UIPanel* UIModule::LoadPart::PanelOf(LoadId id) const {
+    return Holds(id) ? panels[size_t(id.slot)].panel.Get() : nullptr;
 }
 
 void UIModule::LoadPart::Add(std::string_view path, UIPanel* panel) {
@@ -180,9 +179,9 @@ private:
 
 // A callback that closes the panel sends that close's notices; the outer operation then stops.
 void UIModule::Hide(std::string_view path) {
-    UIPanel* ui = FindPanel(path);
-    if (ui == nullptr) return;
     const LoadPart::LoadId id = loadPart->IdOf(path);
+    UIPanel* ui = loadPart->PanelOf(id);
+    if (ui == nullptr) return;
     const HeldPath held(running_paths, path);
     const std::string& p = held.path();
     Engine::Ref<UIPanel> panel(ui);
@@ -197,9 +196,9 @@ void UIModule::Hide(std::string_view path) {
 }
 
 void UIModule::Close(std::string_view path) {
-    UIPanel* ui = FindPanel(path);
-    if (ui == nullptr) return;
     const LoadPart::LoadId id = loadPart->IdOf(path);
+    UIPanel* ui = loadPart->PanelOf(id);
+    if (ui == nullptr) return;
     const HeldPath held(running_paths, path);
     const std::string& p = held.path();
     Engine::Ref<UIPanel> panel(ui);
