@@ -51,7 +51,9 @@ class ITweenContextAwaitor final : public IAwaiter<H>, public Engine::Awaitable<
 public:
     explicit ITweenContextAwaitor(H op) : op_(op) {}
 
-    bool IsCompleted() const override { return op_.isDone(); }
+    // Inside the completion a handler before this one may have recycled or restarted the
+    // context: the running queue still says it completed.
+    bool IsCompleted() const override { return op_.isDone() || queue_.Running(); }
     void OnCompleted(std::function<void()> continuation) override { queue_.Add(std::move(continuation)); }
     void UnsafeOnCompleted(std::function<void()> continuation) override { queue_.Add(std::move(continuation)); }
     H GetResult() const override { return op_; }

@@ -2,7 +2,9 @@
 // and Link, the completion callback the awaiter attaches to what it awaits. The link runs the
 // queue once, in order, and gives it back. A link dropped without running (what it awaits
 // ended otherwise) gives the queue back too, and the tasks waiting in it, which can no longer
-// resume, are freed by the next Task::FreeAbandoned.
+// resume, are freed by the next Task::FreeAbandoned. While the link runs, Running() tells the
+// awaiter that what it awaits completed, even when a callback before the link has since reset,
+// rerun or recycled it.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ namespace Engine {
 struct ContinuationQueue {
     std::vector<std::function<void()>> actions;
     uint32_t use = 0;  // advanced each time the queue goes back to its pool
+    bool running = false;  // its link is running it
 };
 
 struct ContinuationQueueTag;
@@ -36,6 +39,7 @@ public:
         void operator()(A&&...) {
             if (!q_) return;  // ran before: a second completion resumes nothing
             Back back{std::move(q_)};
+            back.q->running = true;
             auto& actions = back.q->actions;
             for (std::size_t i = 0; i < actions.size(); ++i)
                 if (actions[i]) actions[i]();
@@ -57,6 +61,8 @@ public:
         return Link(std::move(q));
     }
 
+    bool Running() const { return queue_ && queue_->use == use_ && queue_->running; }
+
     // Queues a continuation; one that can never run (the link is gone) is given up at once.
     void Add(std::function<void()> continuation) {
         if (queue_ && queue_->use == use_) queue_->actions.push_back(std::move(continuation));
@@ -68,6 +74,7 @@ private:
         std::shared_ptr<ContinuationQueue> q;
         ~Back() {
             q->actions.clear();
+            q->running = false;
             ++q->use;
             ContinuationQueuePool::Set(std::move(q));
         }

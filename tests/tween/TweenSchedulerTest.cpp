@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -232,6 +233,49 @@ TEST_F(TweenSchedulerTest, AwaitResumesInsideTheCompletionInOrder) {
     Step();
     EXPECT_EQ(log, (std::vector<std::string>{"handler", "first", "second", "after"}));
     EXPECT_THROW(Tween::GetAwaiter(t), std::invalid_argument);
+}
+
+// Completion handlers that come before the awaiter and recycle, restart or kill the awaited
+// tween, and a sequence that stops its awaited last child inside that child's completion: the
+// routine resumes once, in that completion, and nothing is left waiting.
+TEST_F(TweenSchedulerTest, AwaitResumesOnceWhateverTheHandlersBeforeItDo) {
+    int owner = 0;
+    Box box;
+    ITweenContext<> child;
+    auto withHandler = [&](TweenAction handler) {
+        auto t = Tween::AddTo(Go(box, 0.25f), &owner);
+        Tween::OnComplete(t, std::move(handler));
+        return ITweenContext<>(t);
+    };
+    struct Case {
+        const char* what;
+        std::function<ITweenContext<>()> awaited;
+    };
+    const Case cases[] = {
+        {"recycle", [&] { return withHandler([](ITweenContext<> c) { Tween::Recycle(c); }); }},
+        {"restart once", [&] { return withHandler([n = 0](ITweenContext<> c) mutable { if (n++ == 0) Tween::ReStart(c); }); }},
+        {"kill by owner", [&] { return withHandler([&owner](ITweenContext<>) { Tween::KillTweens(&owner); }); }},
+        {"manual, recycled",
+         [&] { return ITweenContext<>(Tween::SetAutoCycle(withHandler([](ITweenContext<> c) { Tween::Recycle(c); }), false)); }},
+        {"last child of a sequence",
+         [&] {
+             auto s = Tween::Sequence();
+             Tween::NewContext(s, [&] { return child = Go(box, 0.25f); });
+             Tween::Run(s);  // the sequence's handler is on the child before the awaiter
+             return child;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        log.clear();
+        const size_t tasks = Engine::Task::liveCount();
+        ITweenContext<> t = k.awaited();
+        AwaitNote(t, log, "resumed");
+        for (int i = 0; i < 8; ++i) Step();
+        EXPECT_EQ(log, std::vector<std::string>{"resumed"});
+        EXPECT_EQ(Engine::Task::liveCount(), tasks);
+        Tween::KillTweens();
+    }
 }
 
 TEST_F(TweenSchedulerTest, DeadAwaitsLeaveNothingAndSpentHandlersRunOnce) {
