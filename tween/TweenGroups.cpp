@@ -47,11 +47,24 @@ void TweenGroup::Reset() {
     list.clear();
 }
 
-bool TweenGroup::Make(TweenFactory& factory, ITweenContext<>& child) {
+bool TweenGroup::Make(std::size_t i, ITweenContext<>& child) {
+    child = {};
+    if (!list[i]) return true;  // it is running further up: this group was rerun from inside it
+    // Called from outside the list, which the factory may empty (ending this group) or grow;
+    // it goes back to its place while this hand-out lasts, also when it throws.
+    struct PutBack {
+        TweenGroup& g;
+        std::size_t i;
+        uint32_t gen;
+        TweenFactory factory;
+        ~PutBack() {
+            if (g.valid() && g.generation() == gen) g.list[i] = std::move(factory);
+        }
+    } held{*this, i, generation(), std::move(list[i])};
     const uint32_t u = use();
-    ITweenContext<> made = factory();
+    ITweenContext<> made = held.factory();
     if (use() != u) return false;
-    child = made.Get() ? made : ITweenContext<>();
+    if (made.Get()) child = made;
     return true;
 }
 
@@ -83,7 +96,7 @@ void TweenSequence::RunNext(ITweenContext<>) {
             return Complete();
         }
         ITweenContext<> child;
-        if (!Make(list[_queue++], child)) return;
+        if (!Make(_queue++, child)) return;
         TweenContextBase* c = child.Get();
         if (!c) continue;
         inner = child;
@@ -132,9 +145,9 @@ void TweenParallel::Reset() {
 
 void TweenParallel::OnceLoop() {
     contexts.clear();
-    for (TweenFactory& factory : list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
         ITweenContext<> child;
-        if (!Make(factory, child)) return;
+        if (!Make(i, child)) return;
         if (!child.Get()) continue;
         Tween::OnCancel(child, ForGroup(&TweenParallel::OnContextEnd));
         Tween::OnComplete(child, ForGroup(&TweenParallel::OnContextEnd));

@@ -34,9 +34,10 @@ protected:
     virtual void OnceLoop() = 0;
     // The children that follow the group's pause and time scale.
     virtual void ForEachChild(void (*f)(TweenContextBase&, float), float arg) = 0;
-    // The child the factory made, or none (nothing returned, or already back in its pool).
-    // False when the factory ended, reran or recycled this group.
-    bool Make(TweenFactory& factory, ITweenContext<>& child);
+    // The child that factory i made, or none (nothing returned, or already back in its pool).
+    // False when the factory ended, reran or recycled this group. Factories it adds to the
+    // group are called in the same pass.
+    bool Make(std::size_t i, ITweenContext<>& child);
     // A callback for a child that reaches this group only while it is the same hand-out.
     template <class G, class... A>
     auto ForGroup(void (G::*member)(A...)) {

@@ -132,6 +132,57 @@ TEST_F(TweenGroupsTest, TimeScaleAndPausePassToTheChildren) {
     EXPECT_FLOAT_EQ(b.v, 5);
 }
 
+// A factory that stops its own group, kills it by owner inside the scheduler's pass, or adds
+// factories to it, while it runs: the factory itself stays alive until it returns.
+TEST_F(TweenGroupsTest, FactoriesThatChangeTheirOwnGroupWhileTheyRun) {
+    enum Action { StopGroup, KillOwner, AddFactories };
+    struct State {
+        ITweenGroup g;
+        Action action;
+        bool running = false, diedRunning = false;
+        int calls = 0, added = 0;
+    };
+    // Small enough to live inside the factory's callback, so a move of the list moves it too.
+    struct Watch {
+        State* s;
+        ~Watch() {
+            if (s->running) s->diedRunning = true;
+        }
+    };
+    for (bool parallel : {false, true}) {
+        for (Action action : {StopGroup, KillOwner, AddFactories}) {
+            SCOPED_TRACE(std::to_string(action) + (parallel ? " parallel" : " sequence"));
+            State st{parallel ? Tween::Parallel() : Tween::Sequence(), action};
+            int completes = 0;
+            Tween::AddTo(st.g, &st);
+            Tween::SetLoops(st.g, 2);
+            Tween::OnComplete(st.g, [&](ITweenContext<>) { ++completes; });
+            // Its second call comes from the first child's completion, inside the pass.
+            Tween::NewContext(st.g, [w = Watch{&st}] {
+                State& s = *w.s;
+                s.running = true;
+                if (++s.calls == 2) {
+                    if (s.action == StopGroup) Tween::Stop(s.g);
+                    if (s.action == KillOwner) Tween::KillTweens(&s);  // the group's owner
+                    if (s.action == AddFactories)
+                        for (int i = 0; i < 8; ++i) Tween::NewContext(s.g, [&s] { ++s.added; return Tween::DoWait(0.25f); });
+                }
+                auto child = Tween::DoWait(0.25f);
+                s.running = false;
+                return child;
+            });
+            Tween::Run(st.g);
+            Steps(30);
+            EXPECT_FALSE(st.diedRunning);
+            EXPECT_EQ(st.calls, 2);
+            EXPECT_EQ(st.added, action == AddFactories ? 8 : 0);
+            EXPECT_EQ(completes, action == AddFactories ? 1 : 0);
+            EXPECT_FALSE(st.g);
+            Tween::KillTweens();
+        }
+    }
+}
+
 // The mends: children handed out again, children back in their pool, callbacks of a recycled group.
 TEST_F(TweenGroupsTest, GroupsActOnlyOnTheirOwnHandOuts) {
     // A factory result already back in its pool counts as nothing returned.
