@@ -74,7 +74,8 @@ ITweenGroup Tween::SetLoops(ITweenGroup group, int32_t loops) {
 void Tween::RunContext(TweenContextBase& c) {
     TweenScheduler* s = GetScheduler();
     if (!s) return;
-    if (c.Run()) s->AddToRun(&c);
+    const ITweenContext<> h = c.handle();
+    if (c.Run()) s->AddToRun(h);
 }
 
 void Tween::ReStartContext(const ITweenContext<>& context) {

@@ -129,7 +129,8 @@ TweenParallel* TweenScheduler::AllocateParallel() {
     return g;
 }
 
-void TweenScheduler::AddToRun(TweenContextBase* context) {
+void TweenScheduler::AddToRun(const ITweenContext<>& handle) {
+    TweenContextBase* context = handle.Get();
     if (!context) return;
     if (context->schedulerId_ == 0) context->schedulerId_ = id_;
     if (context->schedulerId_ != id_) return;

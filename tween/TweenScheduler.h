@@ -79,7 +79,9 @@ public:
     TweenSequence* AllocateSequence();
     TweenParallel* AllocateParallel();
 
-    void AddToRun(TweenContextBase* context);  // after its Run: groups to their list, others to run
+    // After its Run, with the handle taken before it: groups to their list, others to run. None
+    // for a stale handle: the run ended and recycled it (an empty group), perhaps handed it out anew.
+    void AddToRun(const ITweenContext<>& handle);
     void CycleContext(TweenContextBase& context);  // unlisted, then back to its pool; nothing for another scheduler's
     void KillTweens();                              // every listed context and group: Stop, then Recycle
     void KillTweens(const void* owner);             // those whose owner is owner (none: those without one)

@@ -111,6 +111,23 @@ TEST_F(TweenGroupsTest, EmptyGroupsCompleteAtOnce) {
     }
 }
 
+// A group that ends inside its own Run is back in its pool and stays unlisted, so a kill never
+// reaches the never-run group that the pool hands that context to next.
+TEST_F(TweenGroupsTest, GroupsThatEndInTheirRunAreNotListed) {
+    TweenScheduler& s = *Tween::GetScheduler();
+    for (int i = 0; i < 1000; ++i) {
+        Tween::Run(i % 2 ? Tween::Sequence() : Tween::Parallel());
+        auto allNone = Tween::Parallel();  // every member already back in its pool
+        Tween::NewContext(allNone, [] { return Tween::Recycle(Tween::DoWait(1)); });
+        Tween::Run(allNone);
+    }
+    EXPECT_EQ(s.groupCount(), 0u);
+    const ITweenGroup never[] = {Tween::Sequence(), Tween::Parallel()};
+    Tween::KillTweens(nullptr);
+    Tween::KillTweens();
+    for (const ITweenGroup& g : never) EXPECT_TRUE(g);
+}
+
 TEST_F(TweenGroupsTest, TimeScaleAndPausePassToTheChildren) {
     Box a, b;
     auto s = Tween::Sequence();
