@@ -93,7 +93,11 @@ void FloatTweens(benchmark::State& state) {
     const PointerAccess<float, Target*> access(StepKindAt(records[0].line.head.kind));
     auto frame = [&] {
         for (Record& r : records) {
-            if (FloatTween::FastStep<Ease::OutQuad>([&r]() -> FloatTween::Line& { return r.line; }, kDelta, access)) continue;
+            auto rest = [&r](float p, float e, float src) {
+                r.ctx->FinishStep(p, e, src, kDelta);
+                r.ctx->RefreshFast();
+            };
+            if (FloatTween::FastStep<Ease::OutQuad>([&r]() -> FloatTween::Line& { return r.line; }, kDelta, access, rest)) continue;
             r.ctx->Update(kDelta);
             r.ctx->RefreshFast();
         }

@@ -205,7 +205,10 @@ void TweenContext<>::Update(float deltaTime) {
     if (paused() || isDone() || canceled()) return;
     const uint32_t u = use();
     const bool goesOn = MoveNext(deltaTime);  // a throwing getter or setter leaves the step here
-    if (use() != u) return;
+    if (use() == u) EndStep(goesOn, deltaTime);
+}
+
+void TweenContext<>::EndStep(bool goesOn, float deltaTime) {
     std::exception_ptr error;
     if (goesOn) {
         InvokeTick(time(), deltaTime, error);

@@ -164,6 +164,9 @@ protected:
     virtual bool MoveNext(float delta) = 0;
     virtual void OnRun() = 0;
     virtual void SetTime(float value) = 0;
+    // The end of a step that did not end or rerun the context: onTick while it goes on, else
+    // the completion and the recycle.
+    void EndStep(bool goesOn, float deltaTime);
 };
 
 }  // namespace LumoTween

@@ -135,13 +135,20 @@ private:
 
     template <class C, Ease E, class Access>
     static void StepOne(TweenScheduler& s, std::size_t i, float delta, const Access& access) {
+        // Through the context: the full step, or the rest of a step from the line.
+        auto full = [&s, i](auto step) {
+            C* c = static_cast<C*>(s.contexts_run.item(i));
+            step(*c);
+            if (s.contexts_run.item(i) == c) c->RefreshFast();
+        };
         if constexpr (C::kInlineLine) {
             auto at = [&s, i]() -> typename C::Line& { return C::LineIn(s.contexts_run.record(i)); };
-            if (C::template FastStep<E>(at, delta, access)) return;
+            auto rest = [&full, delta](float p, float e, const auto& src) {
+                full([&](C& c) { c.FinishStep(p, e, src, delta); });
+            };
+            if (C::template FastStep<E>(at, delta, access, rest)) return;
         }
-        C* c = static_cast<C*>(s.contexts_run.item(i));
-        c->Update(delta);
-        if (s.contexts_run.item(i) == c) c->RefreshFast();
+        full([delta](C& c) { c.Update(delta); });
     }
     void Keep();  // the current exception, when none is kept yet
 

@@ -211,14 +211,15 @@ public:
             if (use() != u) return false;
             const T src = getter_ ? getter_(L().target) : T{};
             if (use() != u) return false;
-            const float srcPercent = (1 - sourceDelta) + p * sourceDelta;
-            Line& line = L();
-            const T v = ValueCalculator<T>::Calculate(_mode, line.from, line.to, e, src, srcPercent, snap, strength, frequency,
-                                                      dampingRatio, jumpCount, jumpDamping, _points.get());
-            if (getter_ && ExactlyEqual(v, src)) return true;
-            if (setter_) setter_(line.target, v);
-            return use() == u;
+            return Write(p, e, src, u);
         }
+    }
+
+    // The rest of a step within the loop once its getter has read src, as the full step does
+    // it: for a step from the line whose getter changed a setting that the step reads.
+    void FinishStep(float p, float e, const T& src, float deltaTime) {
+        const uint32_t u = use();
+        if (Write(p, e, src, u)) EndStep(LoopsLeft(), deltaTime);
     }
 
     // The points of a Bezier or array tween loaded into the buffer in their order, as a run
@@ -246,19 +247,25 @@ public:
     // no allocation. False, having changed nothing, when the tween needs its full step (it is
     // not marked, its ease is another, or the loop ends in this step). lineAt() gives the line
     // again after the getter, which may have moved it, ended the tween or given it other
-    // accessors.
-    template <Ease E, class LineAt, class Access>
-    [[gnu::always_inline]] static bool FastStep(LineAt&& lineAt, float delta, const Access& access) {
+    // accessors; a getter that changed a setting the step reads (its loops, say) leaves the
+    // rest of the step to rest(p, e, src), which does it as the full step does (FinishStep).
+    template <Ease E, class LineAt, class Access, class Rest>
+    [[gnu::always_inline]] static bool FastStep(LineAt&& lineAt, float delta, const Access& access, Rest&& rest) {
         Line& s = lineAt();
         if (!(s.head.flags & Line::kFast) || s.head.ease != uint8_t(E)) return false;
+        const float d = s.duration;
         const float t = s.time + delta;
-        if (!(t < s.duration)) return false;
+        if (!(t < d)) return false;
         s.time = t;
-        const float e = EaseCurve<E>(t, s.duration);
+        const float e = EaseCurve<E>(t, d);
         const RecordHead was = s.head;
         const T src = access.Get(s.target);
         Line& now = lineAt();
         if (now.head.use != was.use) return true;  // the getter ended or recycled this tween
+        if (!(now.head.flags & Line::kFast)) {
+            rest(LoopProgress(t, d), e, src);
+            return true;
+        }
         const T v = ValueCalculator<T>::Calculate(TweenType::Normal, now.from, now.to, e, src, 1, false, T{}, 0, 0, 0, 0, nullptr);
         if (now.head.kind == was.kind) {
             if (!ExactlyEqual(v, src)) access.Set(now.target, v);
@@ -364,6 +371,18 @@ protected:
     }
 
 private:
+    // The end of a sample once the getter read src (for the eased e of the linear p): the value
+    // written when it differs. False when the setter ended or recycled this context.
+    bool Write(float p, float e, const T& src, uint32_t u) {
+        const float srcPercent = (1 - sourceDelta) + p * sourceDelta;
+        Line& line = L();
+        const T v = ValueCalculator<T>::Calculate(_mode, line.from, line.to, e, src, srcPercent, snap, strength, frequency,
+                                                  dampingRatio, jumpCount, jumpDamping, _points.get());
+        if (getter_ && ExactlyEqual(v, src)) return true;
+        if (setter_) setter_(line.target, v);
+        return use() == u;
+    }
+
     static uint8_t LineEase(const Evaluator& e) {
         uint32_t v = uint32_t(e.ease());
         return uint8_t(v <= uint32_t(Ease::InOutCirc) ? v : uint32_t(Ease::OutQuad));

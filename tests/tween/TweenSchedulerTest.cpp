@@ -213,6 +213,64 @@ TEST_F(TweenSchedulerTest, RunsOfRecordsStepLikeTheFullStep) {
     EXPECT_EQ(S().runCount(), 0u);
 }
 
+// A getter that changes a setting of its own tween that the step reads after it (the loops
+// above all): the tween stepped from its record writes, ticks and completes as its twin
+// stepped in full does.
+TEST_F(TweenSchedulerTest, AGetterThatChangesItsOwnTweenStepsLikeTheFullStep) {
+    struct SelfBox : Box {
+        TweenTest::FloatTween<SelfBox>* self = nullptr;
+        int reads = 0, at = 0, ticks = 0;
+        void (*change)(SelfBox&) = nullptr;
+    };
+    using Tw = TweenTest::FloatTween<SelfBox>;
+    struct Case {
+        const char* what;
+        int at;  // the read that changes the tween
+        void (*change)(SelfBox&);
+    };
+    const Case cases[] = {
+        {"ends its loops in the first", 10, [](SelfBox& b) { b.self->SetLoop(LoopType::PingPong, b.self->loopCount()); }},
+        {"ends its loops in the second", 45, [](SelfBox& b) { b.self->SetLoop(LoopType::PingPong, b.self->loopCount()); }},
+        {"source delta", 10, [](SelfBox& b) { b.self->SetSourceDelta(0.5f); }},
+        {"snap", 10, [](SelfBox& b) { b.self->SetSnap(true); }},
+        {"tick", 10, [](SelfBox& b) { b.self->OnTick([&b](ITweenContext<>, float, float) { ++b.ticks; }); }},
+    };
+    auto getter = [](SelfBox* b) {
+        if (++b->reads == b->at) b->change(*b);
+        return b->v;
+    };
+    auto setter = [](SelfBox* b, float v) { TweenTest::SetV(b, v); };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SelfBox box, twin;
+        auto h = Tween::DoGoto<float, SelfBox*>(&box, -3, 7, 0.5f, getter, setter, false, false);
+        box.self = static_cast<Tw*>(h.Get());
+        twin.self = TweenTest::NewFloatTween(twin, -3, 7, 0.5f);
+        twin.self->Config(&twin, -3, 7, 0.5f, getter, setter, false);
+        for (SelfBox* b : {&box, &twin}) {
+            b->at = k.at;
+            b->change = k.change;
+            b->self->SetEvaluator(Ease::OutQuad);
+            b->self->SetLoop(LoopType::PingPong, 3);
+        }
+        twin.self->SetAutoCycle(false);
+        twin.self->Run();
+        Tween::Run(h);
+        [&] {
+            for (int frame = 0; frame < 110; ++frame) {
+                Step(0.016f);
+                if (!twin.self->isDone()) twin.self->Update(Engine::Time::deltaTime());
+                ASSERT_EQ(box.v, twin.v) << "frame " << frame;
+                ASSERT_EQ(box.sets, twin.sets) << "frame " << frame;
+                ASSERT_EQ(box.ticks, twin.ticks) << "frame " << frame;
+                ASSERT_EQ(bool(h), !twin.self->isDone()) << "frame " << frame;
+            }
+        }();
+        twin.self->Recycle();
+        Tween::KillTweens();
+    }
+}
+
 // ---- await
 
 Engine::Task AwaitNote(ITweenContext<> c, std::vector<std::string>& log, std::string name) {

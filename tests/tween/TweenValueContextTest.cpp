@@ -188,6 +188,14 @@ using TweenTest::NewFloatTween;
 // The accessors a step of the line's kind calls.
 PointerAccess<float, Box*> Access(const FloatTween<>::Line& line) { return PointerAccess<float, Box*>(StepKindAt(line.head.kind)); }
 
+// The rest of a step from the line, through the context, as the scheduler does it.
+auto Rest(FloatTween<>* c, float delta) {
+    return [c, delta](float p, float e, float src) {
+        c->FinishStep(p, e, src, delta);
+        c->RefreshFast();
+    };
+}
+
 // The step from the line alone writes what the full step writes, frame by frame, and hands
 // the loop end to the full step.
 TEST(TweenValueContext, FastStepMatchesTheFullStep) {
@@ -208,7 +216,8 @@ TEST(TweenValueContext, FastStepMatchesTheFullStep) {
         for (int i = 0; i < 120; ++i) {
             a->Update(0.016f);
             const bool fastStep = VisitEase(Ease(e), [&](auto ease) {
-                return FloatTween<>::FastStep<ease.value>([&]() -> FloatTween<>::Line& { return outside; }, 0.016f, Access(outside));
+                return FloatTween<>::FastStep<ease.value>([&]() -> FloatTween<>::Line& { return outside; }, 0.016f, Access(outside),
+                                                         Rest(b, 0.016f));
             });
             if (fastStep) {
                 ++fastSteps;
@@ -245,7 +254,8 @@ TEST(TweenValueContext, FastStepStopsWhenTheGetterEndsItsTween) {
     self->RefreshFast();
     ASSERT_FLOAT_EQ(box.v, 3);
     const int sets = box.sets;
-    EXPECT_TRUE(FloatTween<>::FastStep<Ease::Linear>([&]() -> FloatTween<>::Line& { return self->L(); }, 0.1f, Access(self->L())));
+    EXPECT_TRUE(FloatTween<>::FastStep<Ease::Linear>([&]() -> FloatTween<>::Line& { return self->L(); }, 0.1f, Access(self->L()),
+                                                     Rest(self, 0.1f)));
     EXPECT_EQ(box.sets, sets);
     EXPECT_FALSE(self->valid());
 }
@@ -276,7 +286,7 @@ TEST(TweenValueContext, FastStepWritesThroughAccessorsTheGetterGave) {
         swap = true;
         if (fast) {
             EXPECT_TRUE(FloatTween<>::FastStep<Ease::Linear>([&]() -> FloatTween<>::Line& { return self->L(); }, 0.1f,
-                                                             Access(self->L())));
+                                                             Access(self->L()), Rest(self, 0.1f)));
         } else {
             self->Update(0.1f);
         }
