@@ -86,7 +86,12 @@ void TimerContext::Update(float delta) {
     if (canceled_ || pause || isDone_) return;
     const uint32_t gen = generation();
     if (!beginCalled) {
-        onBegin_.Invoke(Self());
+        try {
+            onBegin_.Invoke(Self());
+        } catch (...) {
+            if (!Gone(gen)) beginCalled = true;  // begun: a throwing onBegin does not run again
+            throw;
+        }
         if (Gone(gen)) return;
         beginCalled = true;
     }

@@ -75,7 +75,9 @@ void Tween::RunContext(TweenContextBase& c) {
     TweenScheduler* s = GetScheduler();
     if (!s) return;
     const ITweenContext<> h = c.handle();
-    if (c.Run()) s->AddToRun(h);
+    std::exception_ptr error;  // a throwing onBegin: started and listed all the same
+    if (c.Start(error)) s->AddToRun(h);
+    Raise(error);
 }
 
 void Tween::ReStartContext(const ITweenContext<>& context) {

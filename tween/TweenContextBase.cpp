@@ -71,11 +71,16 @@ void TweenContextBase::BeginRun() {
 }
 
 bool TweenContextBase::Run() {
+    std::exception_ptr error;
+    const bool same = Start(error);
+    Raise(error);
+    return same;
+}
+
+bool TweenContextBase::Start(std::exception_ptr& error) {
     BeginRun();
     const uint32_t u = use_;
-    std::exception_ptr error;
     Fire(onBegin, error, handle());
-    Raise(error);
     return use_ == u;
 }
 
@@ -194,9 +199,9 @@ void TweenContextBase::Reset() {
 
 // ---- per-frame tweens
 
-bool TweenContext<>::Run() {
+bool TweenContext<>::Start(std::exception_ptr& error) {
     SetTime(0);
-    if (!TweenContextBase::Run()) return false;
+    if (!TweenContextBase::Start(error)) return false;
     OnRun();
     return true;
 }

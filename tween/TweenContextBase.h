@@ -63,8 +63,9 @@ public:
     // ---- life
     virtual void Pause();    // only while valid and not paused
     virtual void UnPause();  // only while valid and paused
-    // false when an onBegin callback ended or recycled the context: the run stops there.
-    virtual bool Run();
+    // false when an onBegin callback ended or recycled the context: the run stops there. A
+    // throwing onBegin does not: the run goes on and its exception is raised at the end.
+    bool Run();
     void Stop();                       // no callback; stops the children; recycles when autoCycle
     void Complete(bool callComplete);  // nothing when done or canceled
     void Rewind();                     // Stop, onRewind, then the subclass's rewind
@@ -78,6 +79,8 @@ protected:
     TweenContextBase() = default;
 
     virtual void Reset();
+    // Run, with the first exception of onBegin kept in error.
+    virtual bool Start(std::exception_ptr& error);
     virtual void StopChildren() {}
     virtual void OnRewind() = 0;
     // Hands the context back to the pool of its concrete class.
@@ -157,10 +160,10 @@ public:
     // while it goes on, or the completion and the recycle when it ends.
     void Update(float deltaTime);
 
-    // time 0, the base's start, onBegin, then OnRun.
-    bool Run() override;
-
 protected:
+    // time 0, the base's start, onBegin, then OnRun.
+    bool Start(std::exception_ptr& error) override;
+
     virtual bool MoveNext(float delta) = 0;
     virtual void OnRun() = 0;
     virtual void SetTime(float value) = 0;

@@ -33,8 +33,8 @@ void TweenGroup::UnPause() {
     ForEachChild([](TweenContextBase& c, float) { Tween::UnPause(c.handle()); }, 0);
 }
 
-bool TweenGroup::Run() {
-    if (!TweenContextBase::Run()) return false;
+bool TweenGroup::Start(std::exception_ptr& error) {
+    if (!TweenContextBase::Start(error)) return false;
     _loops = 0;
     OnceLoop();
     return true;

@@ -27,10 +27,10 @@ public:
     void SetTimeScale(float scale) override;
     void Pause() override;
     void UnPause() override;
-    bool Run() override;
 
 protected:
     void Reset() override;
+    bool Start(std::exception_ptr& error) override;
     virtual void OnceLoop() = 0;
     // The children that follow the group's pause and time scale.
     virtual void ForEachChild(void (*f)(TweenContextBase&, float), float arg) = 0;

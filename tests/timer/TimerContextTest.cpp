@@ -214,6 +214,24 @@ TEST_F(TimerContextTest, AThrowingCallbackDoesNotEndThePass) {
     EXPECT_TRUE(thrower);
 }
 
+// A throwing onBegin runs, with every begin callback before it, once: the exception ends that
+// first update and reaches the end of the pass; the timer goes on from the next one.
+TEST_F(TimerContextTest, AThrowingOnBeginRunsOncePerStart) {
+    int counted = 0, thrown = 0;
+    ITimerContext t = TimeEx::Tick(1, 3, Noting("tick"));
+    TimeEx::OnBegin(t, [&](ITimerContext) { ++counted; });
+    TimeEx::OnBegin(t, [&](ITimerContext) {
+        ++thrown;
+        throw std::runtime_error("begin failed");
+    });
+    Steps(6);
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(console.Texts(ConsoleChannel::Exception), Lines{"begin failed"});
+    EXPECT_EQ(log, (Lines{"3 tick@2", "4 tick@3", "5 tick@4"}));
+    EXPECT_FALSE(t);
+}
+
 // ---- handles ----
 
 TEST_F(TimerContextTest, BindIdAndOwnerLastOnlyWhileTheContextDoes) {

@@ -418,6 +418,47 @@ TEST_F(TweenSchedulerTest, AThrowingCallbackDoesNotEndThePass) {
     EXPECT_EQ(console.Texts(Engine::ConsoleChannel::Exception).size(), 1u);
 }
 
+// A throwing onBegin, in the waiting pass or in a run by hand: every begin callback runs once
+// per start, the start goes on (the tween is listed and moves), and the exception comes after.
+TEST_F(TweenSchedulerTest, AThrowingOnBeginRunsOncePerStart) {
+    struct Case {
+        const char* what;
+        bool byHand;
+        std::function<ITweenContext<>(Box&)> make;
+    };
+    const Case cases[] = {
+        {"waiting pass", false, [](Box& b) { return ITweenContext<>(Go(b, 0.5f)); }},
+        {"run by hand", true, [](Box& b) { return ITweenContext<>(Go(b, 0.5f, false)); }},
+        {"sequence run by hand", true, [](Box& b) {
+             auto s = Tween::Sequence();
+             Tween::NewContext(s, [&b] { return Go(b, 0.5f); });
+             return ITweenContext<>(s);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine::ConsoleCapture exceptions;
+        Box box;
+        int counted = 0, thrown = 0;
+        ITweenContext<> t = k.make(box);
+        Tween::OnBegin(t, [&](ITweenContext<>) { ++counted; });
+        Tween::OnBegin(t, [&](ITweenContext<>) {
+            ++thrown;
+            throw std::runtime_error("begin failed");
+        });
+        if (k.byHand) {
+            EXPECT_THROW(Tween::Run(t), std::runtime_error);
+        }
+        for (int i = 0; i < 5; ++i) Step();
+        EXPECT_EQ(counted, 1);
+        EXPECT_EQ(thrown, 1);
+        EXPECT_EQ(exceptions.Texts(Engine::ConsoleChannel::Exception).size(), k.byHand ? 0u : 1u);
+        EXPECT_EQ(box.v, 10.f);
+        EXPECT_FALSE(t);
+        Tween::KillTweens();
+    }
+}
+
 TEST_F(TweenSchedulerTest, OutsidePlayModeFactoriesReturnNone) {
     Engine::Application::isPlaying(false);
     Box a;
