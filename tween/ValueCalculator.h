@@ -29,6 +29,12 @@ struct CalculatorOf;  // T -> its calculator class, for the six tweenable types
 template <class T>
 concept Tweenable = requires { typename CalculatorOf<T>::type; };
 
+// floor(x) as an int32; 0 for NaN and for a value that no int32 holds.
+inline int32_t FloorToInt32(float x) {
+    const float f = std::floor(x);
+    return f >= -2147483648.f && f < 2147483648.f ? int32_t(f) : 0;
+}
+
 struct JumpStep {
     int32_t count;
     float height;
@@ -75,12 +81,13 @@ public:
         return std::cos(((f - 0.5f) * PI) * t) * std::pow(E, ((f * dampingRatio) / -6.2831855f) * t);
     }
 
+    // A progress whose count no int32 holds (NaN, infinities) counts no division.
     static JumpStep EvaluateJump(int32_t jumpCount, float percent) {
         if (percent == 0 || percent == 1) return {0, 0};
         float m = float(jumpCount);
         float s = 1 / m;
         float x = std::fmod(percent, s) * m - 0.5f;
-        return {int32_t(std::floor(percent / s)), (x * x) * -4 + 1};
+        return {FloorToInt32(percent / s), (x * x) * -4 + 1};
     }
 
     // The Bernstein weights of degree length - 1 in a shared array of at least length entries.
@@ -105,7 +112,7 @@ public:
     // The segment of a path of length points at percent; length >= 2 and percent in [0, 1).
     static ArraySegment EvaluateArray(float percent, int32_t length) {
         float x = float(length - 1) * percent;
-        int32_t i = int32_t(std::floor(x));
+        int32_t i = FloorToInt32(x);
         return {i, x - float(i)};
     }
 

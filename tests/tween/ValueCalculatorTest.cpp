@@ -84,6 +84,19 @@ TEST(ValueCalculator, PathsNeverReadOutsideThePoints) {
     for (const Case& c : cases) EXPECT_EQ(Calc10(c.mode, c.percent, c.pts), c.expected) << c.what;
 }
 
+// A progress whose jump count no int32 holds (NaN, infinities, huge values, as a game's
+// evaluator may give) counts no division and is never converted to an integer.
+TEST(ValueCalculator, JumpsOfProgressesNoIntHolds) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    struct Case {
+        float percent;
+        int32_t jumpCount, count;
+    } cases[] = {{nan, 4, 0}, {inf, 4, 0}, {-inf, 4, 0}, {1e30f, 4, 0}, {-1e30f, 4, 0}, {nan, 0, 0}, {0.375f, 4, 1}, {1.3f, 4, 5}};
+    for (const Case& c : cases) EXPECT_EQ(Calc::EvaluateJump(c.jumpCount, c.percent).count, c.count) << c.percent;
+    EXPECT_TRUE(std::isnan(Calc::Calculate(TweenType::Jump, 0, 10, nan, 0, 1, false, 8, 10, 1, 4, 2, nullptr)));
+    EXPECT_TRUE(std::isnan(Calc::Calculate(TweenType::Jump, 0, 10, inf, 0, 1, false, 8, 10, 1, 4, 2, nullptr)));
+}
+
 TEST(ValueCalculator, BezierWeightsOfManyPointsNearTheEnd) {
     for (int n : {10, 16, 20, 40}) {
         for (float e : {0.999f, 0.99999f, 0.3f}) {
