@@ -2,7 +2,8 @@
 // then 200 TimerScheduler.Update() at 16 ms; targets 2 ns per timer at 100k and 3 ns at 1M,
 // no allocation), beside a struct-of-arrays loop doing the least the pass must do (elapsed +=
 // scaled delta, compared with the due time). Delay + Stop with 1k and 100k timers live (target
-// 200 ns, and 100k within 1.5x of 1k), and KillTimers() over 100k (target 20 ms).
+// 200 ns, and 100k within 1.5x of 1k), KillTimers() over 100k (target 20 ms), and the pass in
+// which the members of one parallel all end.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -96,5 +97,34 @@ void BM_KillTimers(benchmark::State& state) {
     Engine::Host::Reset();
 }
 BENCHMARK(BM_KillTimers)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The pass in which n delays of one parallel all end (ns per member), beside the same n delays
+// ending on their own: what the group adds to their ends.
+void EndTogether(benchmark::State& state, bool grouped) {
+    const int64_t count = state.range(0);
+    LumoTimer::TimerScheduler& scheduler = Fresh();
+    int64_t ends = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LumoTimer::ITimerGroup g = TimeEx::Parallel();
+        for (int64_t i = 0; i < count; ++i) {
+            if (grouped) g.NewContext([] { return TimeEx::Delay(0.016f); });
+            else TimeEx::Delay(0.016f);
+        }
+        g.Run();  // the members start; the first pass ends them all
+        state.ResumeTiming();
+        scheduler.Update(0.016f);
+        state.PauseTiming();
+        if (scheduler.timerCount() != 0 || g) state.SkipWithError("the delays did not all end in one pass");
+        ends += count;
+        state.ResumeTiming();
+    }
+    state.counters["ns/member"] = benchmark::Counter(double(ends), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Engine::Host::Reset();
+}
+void BM_ParallelMembersEnd(benchmark::State& state) { EndTogether(state, true); }
+void BM_LoneDelaysEnd(benchmark::State& state) { EndTogether(state, false); }
+BENCHMARK(BM_ParallelMembersEnd)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoneDelaysEnd)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

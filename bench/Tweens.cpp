@@ -3,7 +3,7 @@
 // 16 ms: ns per tween update and allocations per frame, beside tweeny (the same tweens, step(16))
 // and a struct-of-arrays loop. TweensThroughPointers is the same with the accessors given as
 // function pointers, which the step calls indirectly. Then create + end + recycle with N live
-// tweens, and KillTweens() over 100k.
+// tweens, KillTweens() over 100k, and the pass in which the members of one parallel all end.
 #include <benchmark/benchmark.h>
 
 #include <tweeny/tweeny.h>
@@ -182,5 +182,35 @@ void KillTweens100k(benchmark::State& state) {
     state.counters["allocs"] = double(allocs) / double(state.iterations());
 }
 BENCHMARK(KillTweens100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The pass in which n waits of one parallel all end (ns per member), beside the same n waits
+// ending on their own: what the group adds to their ends.
+void EndTogether(benchmark::State& state, bool grouped) {
+    const size_t n = size_t(state.range(0));
+    TweenScheduler& s = FreshScheduler();
+    int64_t ends = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ITweenGroup g = Tween::Parallel();
+        for (size_t i = 0; i < n; ++i) {
+            if (grouped) Tween::NewContext(g, [] { return Tween::DoWait(kDelta); });
+            else Tween::DoWait(kDelta);
+        }
+        Tween::Run(g);
+        s.Update();  // started
+        s.Update();  // past the delay: the next pass ends them
+        state.ResumeTiming();
+        s.Update();
+        state.PauseTiming();
+        if (s.runCount() != 0 || g) state.SkipWithError("the waits did not all end in one pass");
+        ends += int64_t(n);
+        state.ResumeTiming();
+    }
+    state.counters["ns/member"] = benchmark::Counter(double(ends), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void ParallelMembersEnd(benchmark::State& state) { EndTogether(state, true); }
+void LoneTweensEnd(benchmark::State& state) { EndTogether(state, false); }
+BENCHMARK(ParallelMembersEnd)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(LoneTweensEnd)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "timer/TimerGroups.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace LumoTimer {
@@ -121,8 +120,8 @@ void TimerParallel::Run() {
         if (Gone(gen)) return;  // the factory ended the group
         TimerContextBase* m = member.Get();
         if (!m) continue;
-        auto end = [self, member](ITimerContext) {
-            if (TimerParallel* p = Live<TimerParallel>(self)) p->OnContextEnd(member);
+        auto end = [self, at = contexts.size()](ITimerContext member) {
+            if (TimerParallel* p = Live<TimerParallel>(self)) p->OnContextEnd(member, at);
         };
         m->OnCancel(end);
         m->OnComplete(end);
@@ -135,10 +134,12 @@ void TimerParallel::Run() {
     if (contexts.empty()) Complete();  // nothing queued, or every factory gave none
 }
 
-void TimerParallel::OnContextEnd(ITimerContext member) {
+void TimerParallel::OnContextEnd(ITimerContext member, std::size_t at) {
     if (canceled_ || isDone_) return;
-    auto it = std::find(contexts.begin(), contexts.end(), member);
-    if (it != contexts.end()) contexts.erase(it);
+    // Its entry becomes none and the ended ones at the end go: the list is empty once every
+    // member ended, in time linear in them.
+    if (at < contexts.size() && contexts[at] == member) contexts[at] = ITimerContext();
+    while (!contexts.empty() && contexts.back().none()) contexts.pop_back();
     if (contexts.empty()) Complete();
 }
 

@@ -77,10 +77,10 @@ protected:
     void StopChildren() override;
 
 private:
-    void OnContextEnd(ITimerContext member);
+    void OnContextEnd(ITimerContext member, std::size_t at);  // at: its entry in contexts
     void _OnTick(float time, float delta);
 
-    std::vector<ITimerContext> contexts;
+    std::vector<ITimerContext> contexts;  // none for a member that ended
     float _time = -1;
     float _delta = -1;
 };

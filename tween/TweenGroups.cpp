@@ -149,8 +149,11 @@ void TweenParallel::OnceLoop() {
         ITweenContext<> child;
         if (!Make(i, child)) return;
         if (!child.Get()) continue;
-        Tween::OnCancel(child, ForGroup(&TweenParallel::OnContextEnd));
-        Tween::OnComplete(child, ForGroup(&TweenParallel::OnContextEnd));
+        auto end = [h = group(), at = contexts.size()](ITweenContext<> c) {
+            if (TweenContextBase* g = h.Get()) static_cast<TweenParallel*>(g)->OnContextEnd(c, at);
+        };
+        Tween::OnCancel(child, end);
+        Tween::OnComplete(child, end);
         Tween::OnTick(child, ForGroup(&TweenParallel::Tick));
         Tween::SetTimeScale(child, timeScale());
         contexts.push_back(child);
@@ -158,10 +161,12 @@ void TweenParallel::OnceLoop() {
     if (contexts.empty()) Complete();
 }
 
-void TweenParallel::OnContextEnd(ITweenContext<> child) {
+void TweenParallel::OnContextEnd(ITweenContext<> child, std::size_t at) {
     if (canceled() || isDone()) return;
-    auto it = std::find(contexts.begin(), contexts.end(), child);
-    if (it != contexts.end()) contexts.erase(it);
+    // Its entry becomes none (a child of an earlier pass finds another there); the ended ones
+    // at the end go, so the list is empty once every child ended, in time linear in them.
+    if (at < contexts.size() && contexts[at] == child) contexts[at] = {};
+    while (!contexts.empty() && contexts.back() == ITweenContext<>()) contexts.pop_back();
     if (!contexts.empty()) return;
     ++_loops;
     if (loops == -1 || _loops < loops) OnceLoop();

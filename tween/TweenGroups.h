@@ -86,10 +86,10 @@ protected:
     bool ReturnToPool() override;
 
 private:
-    void OnContextEnd(ITweenContext<> child);
+    void OnContextEnd(ITweenContext<> child, std::size_t at);  // at: its entry in contexts
     void Tick(ITweenContext<>, float time, float delta);
 
-    std::vector<ITweenContext<>> contexts;
+    std::vector<ITweenContext<>> contexts;  // none for a child of this pass that ended
     float _time = -1, _delta = -1;
 };
 
