@@ -60,6 +60,26 @@ TEST_F(TimerGroupsTest, ParallelTicksOncePerFrameAndCompletesWithItsLastMember) 
     EXPECT_EQ(log, (Lines{"1 par tick@1", "1 a@1", "1 a done", "2 par tick@2", "2 b@2", "2 b done", "2 par done"}));
 }
 
+// Members that end in any order, by completion or cancel: the parallel completes with the last.
+TEST_F(TimerGroupsTest, ParallelCompletesWhenItsLastMemberEndsInAnyOrder) {
+    const std::vector<int> orders[] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        std::vector<ITimerContext> members;
+        ITimerGroup p = TimeEx::Parallel();
+        for (int i = 0; i < 3; ++i) p.NewContext([&members] { return members.emplace_back(TimeEx::Delay(10)); });
+        int completes = 0;
+        TimeEx::OnComplete(p, [&](ITimerContext) { ++completes; });
+        p.Run();
+        for (int i : order) {
+            EXPECT_EQ(completes, 0);
+            TimeEx::Cancel(members[size_t(i)]);
+        }
+        EXPECT_EQ(completes, 1);
+        EXPECT_FALSE(p);
+    }
+}
+
 TEST_F(TimerGroupsTest, EndingAGroup) {
     // A cancelled or stopped sequence cancels its running member with callbacks; a parallel
     // stops its members without.

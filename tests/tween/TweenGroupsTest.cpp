@@ -98,6 +98,30 @@ TEST_F(TweenGroupsTest, ParallelLoopsTicksAndPercent) {
     EXPECT_FALSE(p);
 }
 
+// Children that end in any order: each pass ends with its last child.
+TEST_F(TweenGroupsTest, ParallelPassesEndWithTheirLastChildInAnyOrder) {
+    const std::vector<int> orders[] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        std::vector<ITweenContext<>> children;
+        auto p = Tween::Parallel();
+        for (int i = 0; i < 3; ++i) Tween::NewContext(p, [&children] { return children.emplace_back(Tween::DoWait(10)); });
+        Tween::SetLoops(p, 2);
+        int completes = 0;
+        Tween::OnComplete(p, [&](ITweenContext<>) { ++completes; });
+        Tween::Run(p);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i : order) {
+                EXPECT_EQ(children.size(), size_t(3 * (pass + 1)));
+                EXPECT_EQ(completes, 0);
+                Tween::Cancel(children[size_t(3 * pass + i)]);
+            }
+        }
+        EXPECT_EQ(completes, 1);
+        EXPECT_FALSE(p);
+    }
+}
+
 TEST_F(TweenGroupsTest, EmptyGroupsCompleteAtOnce) {
     for (bool parallel : {false, true}) {
         auto g = parallel ? Tween::Parallel() : Tween::Sequence();
