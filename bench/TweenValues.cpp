@@ -93,8 +93,8 @@ void FloatTweens(benchmark::State& state) {
     const PointerAccess<float, Target*> access(StepKindAt(records[0].line.head.kind));
     auto frame = [&] {
         for (Record& r : records) {
-            auto rest = [&r](float p, float e, float src) {
-                r.ctx->FinishStep(p, e, src, kDelta);
+            auto rest = [&r](float duration, float e, float src) {
+                r.ctx->FinishStep(duration, e, src, kDelta);
                 r.ctx->RefreshFast();
             };
             if (FloatTween::FastStep<Ease::OutQuad>([&r]() -> FloatTween::Line& { return r.line; }, kDelta, access, rest)) continue;

@@ -135,20 +135,24 @@ private:
 
     template <class C, Ease E, class Access>
     static void StepOne(TweenScheduler& s, std::size_t i, float delta, const Access& access) {
-        // Through the context: the full step, or the rest of a step from the line.
-        auto full = [&s, i](auto step) {
-            C* c = static_cast<C*>(s.contexts_run.item(i));
-            step(*c);
-            if (s.contexts_run.item(i) == c) c->RefreshFast();
-        };
         if constexpr (C::kInlineLine) {
             auto at = [&s, i]() -> typename C::Line& { return C::LineIn(s.contexts_run.record(i)); };
-            auto rest = [&full, delta](float p, float e, const auto& src) {
-                full([&](C& c) { c.FinishStep(p, e, src, delta); });
-            };
+            auto rest = [&s, i, delta](float duration, float e, auto src) { FinishOne<C>(s, i, duration, e, src, delta); };
             if (C::template FastStep<E>(at, delta, access, rest)) return;
         }
-        full([delta](C& c) { c.Update(delta); });
+        C* c = static_cast<C*>(s.contexts_run.item(i));
+        c->Update(delta);
+        if (s.contexts_run.item(i) == c) c->RefreshFast();
+    }
+    // The rest of a step from the line through the context, out of the run's loop; nothing
+    // when the entry is a tombstone (its record reset) because the getter recycled it.
+    template <class C, class T>
+    [[gnu::noinline, gnu::cold]] static void FinishOne(TweenScheduler& s, std::size_t i, float duration, float e, T src,
+                                                      float delta) {
+        C* c = static_cast<C*>(s.contexts_run.item(i));
+        if (!c) return;
+        c->FinishStep(duration, e, src, delta);
+        if (s.contexts_run.item(i) == c) c->RefreshFast();
     }
     void Keep();  // the current exception, when none is kept yet
 

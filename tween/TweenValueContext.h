@@ -215,11 +215,12 @@ public:
         }
     }
 
-    // The rest of a step within the loop once its getter has read src, as the full step does
-    // it: for a step from the line whose getter changed a setting that the step reads.
-    void FinishStep(float p, float e, const T& src, float deltaTime) {
+    // The rest of a step within the loop once its getter has read src, for the ease e of the
+    // time in duration, as the full step does it: for a step from the line whose getter
+    // changed a setting that the step reads.
+    void FinishStep(float duration, float e, const T& src, float deltaTime) {
         const uint32_t u = use();
-        if (Write(p, e, src, u)) EndStep(LoopsLeft(), deltaTime);
+        if (Write(LoopProgress(L().time, duration), e, src, u)) EndStep(LoopsLeft(), deltaTime);
     }
 
     // The points of a Bezier or array tween loaded into the buffer in their order, as a run
@@ -248,7 +249,8 @@ public:
     // not marked, its ease is another, or the loop ends in this step). lineAt() gives the line
     // again after the getter, which may have moved it, ended the tween or given it other
     // accessors; a getter that changed a setting the step reads (its loops, say) leaves the
-    // rest of the step to rest(p, e, src), which does it as the full step does (FinishStep).
+    // rest of the step to rest(duration, e, src), which does it as the full step does
+    // (FinishStep).
     template <Ease E, class LineAt, class Access, class Rest>
     [[gnu::always_inline]] static bool FastStep(LineAt&& lineAt, float delta, const Access& access, Rest&& rest) {
         Line& s = lineAt();
@@ -261,9 +263,9 @@ public:
         const RecordHead was = s.head;
         const T src = access.Get(s.target);
         Line& now = lineAt();
-        if (now.head.use != was.use) return true;  // the getter ended or recycled this tween
-        if (!(now.head.flags & Line::kFast)) {
-            rest(LoopProgress(t, d), e, src);
+        // Any change the step must see clears the mark (a new use of the context too).
+        if (!(now.head.flags & Line::kFast)) [[unlikely]] {
+            if (now.head.use == was.use) rest(d, e, src);  // else the getter ended or recycled this tween
             return true;
         }
         const T v = ValueCalculator<T>::Calculate(TweenType::Normal, now.from, now.to, e, src, 1, false, T{}, 0, 0, 0, 0, nullptr);

@@ -190,8 +190,8 @@ PointerAccess<float, Box*> Access(const FloatTween<>::Line& line) { return Point
 
 // The rest of a step from the line, through the context, as the scheduler does it.
 auto Rest(FloatTween<>* c, float delta) {
-    return [c, delta](float p, float e, float src) {
-        c->FinishStep(p, e, src, delta);
+    return [c, delta](float duration, float e, float src) {
+        c->FinishStep(duration, e, src, delta);
         c->RefreshFast();
     };
 }
