@@ -173,10 +173,11 @@ TEST_F(TweenGroupsTest, TimeScaleAndPausePassToTheChildren) {
     EXPECT_FLOAT_EQ(b.v, 5);
 }
 
-// A factory that stops its own group, kills it by owner inside the scheduler's pass, or adds
-// factories to it, while it runs: the factory itself stays alive until it returns.
+// A factory that stops its own group, kills it by owner inside the scheduler's pass, adds
+// factories to it or restarts it, while it runs: the factory itself stays alive until it
+// returns (a restart finds it running and counts it as nothing made).
 TEST_F(TweenGroupsTest, FactoriesThatChangeTheirOwnGroupWhileTheyRun) {
-    enum Action { StopGroup, KillOwner, AddFactories };
+    enum Action { StopGroup, KillOwner, AddFactories, Restart };
     struct State {
         ITweenGroup g;
         Action action;
@@ -191,7 +192,7 @@ TEST_F(TweenGroupsTest, FactoriesThatChangeTheirOwnGroupWhileTheyRun) {
         }
     };
     for (bool parallel : {false, true}) {
-        for (Action action : {StopGroup, KillOwner, AddFactories}) {
+        for (Action action : {StopGroup, KillOwner, AddFactories, Restart}) {
             SCOPED_TRACE(std::to_string(action) + (parallel ? " parallel" : " sequence"));
             State st{parallel ? Tween::Parallel() : Tween::Sequence(), action};
             int completes = 0;
@@ -207,6 +208,7 @@ TEST_F(TweenGroupsTest, FactoriesThatChangeTheirOwnGroupWhileTheyRun) {
                     if (s.action == KillOwner) Tween::KillTweens(&s);  // the group's owner
                     if (s.action == AddFactories)
                         for (int i = 0; i < 8; ++i) Tween::NewContext(s.g, [&s] { ++s.added; return Tween::DoWait(0.25f); });
+                    if (s.action == Restart) Tween::ReStart(s.g);
                 }
                 auto child = Tween::DoWait(0.25f);
                 s.running = false;
@@ -217,7 +219,7 @@ TEST_F(TweenGroupsTest, FactoriesThatChangeTheirOwnGroupWhileTheyRun) {
             EXPECT_FALSE(st.diedRunning);
             EXPECT_EQ(st.calls, 2);
             EXPECT_EQ(st.added, action == AddFactories ? 8 : 0);
-            EXPECT_EQ(completes, action == AddFactories ? 1 : 0);
+            EXPECT_EQ(completes, action == AddFactories || action == Restart ? 1 : 0);
             EXPECT_FALSE(st.g);
             Tween::KillTweens();
         }
