@@ -211,7 +211,7 @@ TEST_F(TweenGroupsTest, FactoriesThatChangeTheirOwnGroupWhileTheyRun) {
                     if (s.action == Restart) Tween::ReStart(s.g);
                 }
                 auto child = Tween::DoWait(0.25f);
-                s.running = false;
+                w.s->running = false;  // through its own capture
                 return child;
             });
             Tween::Run(st.g);
