@@ -1,14 +1,22 @@
 // Tweens: N live Tween.DoGoto<float, Target*> tweens (0 -> 1 over 30 s, OutQuad, auto-run,
-// captureless accessors on contiguous targets), 20 warm-up frames, then 200 scheduler passes at
-// 16 ms: ns per tween update and allocations per frame, beside tweeny (the same tweens, step(16))
-// and a struct-of-arrays loop. TweensThroughPointers is the same with the accessors given as
-// function pointers, which the step calls indirectly. Then create + end + recycle with N live
-// tweens, KillTweens() over 100k, and the pass in which the members of one parallel all end.
+// captureless accessors), 20 warm-up frames, then 200 scheduler passes at 16 ms: ns per tween
+// update and allocations per frame, beside tweeny (the same tweens, step(16)) and a
+// struct-of-arrays loop. Targets are contiguous, or scattered: each alone on its cache line,
+// the tweens made in shuffled target order, as a game's objects lie in memory (the loop then
+// writes through the same pointers). TweensThroughPointers gives the accessors as function
+// pointers, which the step calls indirectly. Then resident memory per live tween beside
+// tweeny's, create + end + recycle with N live tweens, KillTweens() over 100k, and the pass in
+// which the members of one parallel all end.
 #include <benchmark/benchmark.h>
 
 #include <tweeny/tweeny.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <random>
 #include <vector>
 
 #include "bench/common/AllocationCounter.h"
@@ -31,6 +39,26 @@ void Set(Target* t, float v) { t->value = v; }
 constexpr auto kGet = [](Target* t) { return t->value; };
 constexpr auto kSet = [](Target* t, float v) { t->value = v; };
 
+// The targets of one run: contiguous, or each on its own cache line in shuffled order.
+struct alignas(64) Line {
+    Target target;
+};
+struct Targets {
+    Targets(size_t n, bool scattered) {
+        if (!scattered) {
+            contiguous.resize(n);
+            for (Target& t : contiguous) at.push_back(&t);
+            return;
+        }
+        lines.resize(n);
+        for (Line& l : lines) at.push_back(&l.target);
+        std::shuffle(at.begin(), at.end(), std::mt19937(7));
+    }
+    std::vector<Target> contiguous;
+    std::vector<Line> lines;
+    std::vector<Target*> at;  // in the order the tweens are made
+};
+
 // A clean engine whose frame delta is 16 ms, so the scheduler can be run pass by pass.
 TweenScheduler& FreshScheduler() {
     Engine::Host::Reset();
@@ -41,10 +69,10 @@ TweenScheduler& FreshScheduler() {
 }
 
 // Captureless lambdas, or the same accessors as function pointers.
-void Start(std::vector<Target>& targets, bool pointers = false) {
-    for (Target& t : targets) {
-        auto h = pointers ? Tween::DoGoto<float, Target*>(&t, 0, 1, 30, Get, Set, false)
-                          : Tween::DoGoto<float, Target*>(&t, 0, 1, 30, kGet, kSet, false);
+void Start(const std::vector<Target*>& targets, bool pointers = false) {
+    for (Target* t : targets) {
+        auto h = pointers ? Tween::DoGoto<float, Target*>(t, 0, 1, 30, Get, Set, false)
+                          : Tween::DoGoto<float, Target*>(t, 0, 1, 30, kGet, kSet, false);
         Tween::SetEase(h, Ease::OutQuad);
     }
 }
@@ -54,11 +82,65 @@ void Report(benchmark::State& state, int64_t updates, int64_t allocs, int64_t fr
     state.counters["allocs/frame"] = double(allocs) / double(frames ? frames : 1);
 }
 
+// Resident bytes of the process.
+int64_t Resident() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return int64_t(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// ---- memory per live tween (first, while the pools are empty)
+
+void MemoryPerTween(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    TweenScheduler& s = FreshScheduler();
+    if (ContextPool<TweenContext<float, Target*>>::Shared().idleCount() > 0) {
+        state.SkipWithError("run before the other tween benchmarks: the pool holds contexts");
+        return;
+    }
+    Targets targets(n, false);
+    int64_t grown = 0;
+    for (auto _ : state) {
+        const int64_t before = Resident();
+        Start(targets.at);
+        s.Update();  // started: in the run list
+        grown = Resident() - before;
+    }
+    state.counters["bytes/tween"] = double(grown) / double(n);
+    Tween::KillTweens();
+}
+BENCHMARK(MemoryPerTween)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void MemoryPerTweenTweeny(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    Targets targets(n, false);
+    int64_t grown = 0;
+    for (auto _ : state) {
+        const int64_t before = Resident();
+        std::vector<tweeny::tween<float>> tweens;
+        tweens.reserve(n);
+        for (Target* t : targets.at)
+            tweens.push_back(tweeny::from(0.f).to(1.f).during(30000).via(tweeny::easing::quadraticOut).onStep([t](float v) {
+                t->value = v;
+                return false;
+            }));
+        for (auto& t : tweens) t.step(16);
+        grown = Resident() - before;
+    }
+    state.counters["bytes/tween"] = double(grown) / double(n);
+}
+BENCHMARK(MemoryPerTweenTweeny)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- the per-frame pass
+
 void RunTweens(benchmark::State& state, bool pointers) {
     const size_t n = size_t(state.range(0));
     TweenScheduler& s = FreshScheduler();
-    std::vector<Target> targets(n);
-    Start(targets, pointers);
+    Targets targets(n, state.range(1) != 0);
+    Start(targets.at, pointers);
     for (int i = 0; i < 20; ++i) s.Update();
     int64_t updates = 0, allocs = 0, frames = 0;
     for (auto _ : state) {
@@ -69,7 +151,7 @@ void RunTweens(benchmark::State& state, bool pointers) {
         updates += int64_t(n) * kFrames;
         state.PauseTiming();  // the same tweens again from 0, so no loop ends in the measured frames
         Tween::KillTweens();
-        Start(targets, pointers);
+        Start(targets.at, pointers);
         for (int i = 0; i < 20; ++i) s.Update();
         state.ResumeTiming();
     }
@@ -78,18 +160,26 @@ void RunTweens(benchmark::State& state, bool pointers) {
 }
 void Tweens(benchmark::State& state) { RunTweens(state, false); }
 void TweensThroughPointers(benchmark::State& state) { RunTweens(state, true); }
-BENCHMARK(Tweens)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(TweensThroughPointers)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// {n, scattered}
+void Layouts(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"n", "scattered"});
+    for (int64_t scattered : {0, 1})
+        for (int64_t n : {100000, 1000000}) b->Args({n, scattered});
+    b->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+BENCHMARK(Tweens)->Apply(Layouts);
+BENCHMARK(TweensThroughPointers)->Apply(Layouts);
 
 void Tweeny(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
-    std::vector<Target> targets(n);
+    Targets targets(n, state.range(1) != 0);
     auto make = [&] {
         std::vector<tweeny::tween<float>> tweens;
         tweens.reserve(n);
-        for (Target& t : targets)
-            tweens.push_back(tweeny::from(0.f).to(1.f).during(30000).via(tweeny::easing::quadraticOut).onStep([&t](float v) {
-                t.value = v;
+        for (Target* t : targets.at)
+            tweens.push_back(tweeny::from(0.f).to(1.f).during(30000).via(tweeny::easing::quadraticOut).onStep([t](float v) {
+                t->value = v;
                 return false;
             }));
         return tweens;
@@ -111,11 +201,12 @@ void Tweeny(benchmark::State& state) {
     }
     Report(state, updates, allocs, frames);
 }
-BENCHMARK(Tweeny)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Tweeny)->Apply(Layouts);
 
+// The least a pass must do, over arrays, writing each value through its target's pointer.
 void StructOfArrays(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
-    std::vector<Target> targets(n);
+    Targets targets(n, state.range(1) != 0);
     std::vector<float> time(n, 0), duration(n, 30), from(n, 0), to(n, 1);
     int64_t updates = 0;
     for (auto _ : state) {
@@ -125,7 +216,8 @@ void StructOfArrays(benchmark::State& state) {
                 time[i] = t;
                 const float a = t / duration[i];
                 const float v = (to[i] - from[i]) * (a * (2 - a)) + from[i];
-                if (v != targets[i].value) targets[i].value = v;
+                Target* p = targets.at[i];
+                if (v != p->value) p->value = v;
             }
         }
         updates += int64_t(n) * kFrames;
@@ -133,20 +225,22 @@ void StructOfArrays(benchmark::State& state) {
     }
     Report(state, updates, 0, 1);
 }
-BENCHMARK(StructOfArrays)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StructOfArrays)->Apply(Layouts);
+
+// ---- life
 
 // One tween made, run, ended and recycled while n others are listed: 1000 such tweens per
 // round, each made without auto-run, run (listed with its record), then stopped (recycled).
 void CreateEndRecycle(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
     TweenScheduler& s = FreshScheduler();
-    std::vector<Target> targets(n), extra(1000);
-    Start(targets);
+    Targets targets(n, false), extra(1000, false);
+    Start(targets.at);
     s.Update();  // the n tweens are running
-    std::vector<ITweenContext<float, Target*>> made(extra.size());
+    std::vector<ITweenContext<float, Target*>> made(extra.at.size());
     auto round = [&] {
-        for (size_t i = 0; i < extra.size(); ++i)
-            made[i] = Tween::Run(Tween::DoGoto<float, Target*>(&extra[i], 0, 1, 30, kGet, kSet, false, false));
+        for (size_t i = 0; i < extra.at.size(); ++i)
+            made[i] = Tween::Run(Tween::DoGoto<float, Target*>(extra.at[i], 0, 1, 30, kGet, kSet, false, false));
         for (auto& h : made) Tween::Stop(h);
     };
     for (int i = 0; i < 5; ++i) round();
@@ -154,7 +248,7 @@ void CreateEndRecycle(benchmark::State& state) {
     const int64_t before = Bench::Allocations();
     for (auto _ : state) {
         round();
-        ops += int64_t(extra.size());
+        ops += int64_t(extra.at.size());
     }
     const int64_t allocs = Bench::Allocations() - before;
     state.counters["ns/op"] = benchmark::Counter(double(ops), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -165,14 +259,14 @@ BENCHMARK(CreateEndRecycle)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecon
 
 void KillTweens100k(benchmark::State& state) {
     TweenScheduler& s = FreshScheduler();
-    std::vector<Target> targets(100000);
-    Start(targets);
+    Targets targets(100000, false);
+    Start(targets.at);
     s.Update();
     Tween::KillTweens();
     int64_t allocs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Start(targets);
+        Start(targets.at);
         s.Update();
         const int64_t before = Bench::Allocations();
         state.ResumeTiming();
