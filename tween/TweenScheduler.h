@@ -94,8 +94,8 @@ public:
     // The run-list step of a context class calling its accessors through Access, over the run
     // of records from i that share the kind (and, for records that hold the step state, the
     // ease) of record i: each from its record alone when it can, else the full Update, after
-    // which the record is marked when the next step may run from it alone. A step's exception
-    // is kept for the end of the pass.
+    // which the record is marked when the next step may run from it alone. The target of the
+    // record kAhead on is fetched meanwhile. A step's exception is kept for the end of the pass.
     template <class C, class Access>
     static std::size_t StepOf(TweenScheduler& s, std::size_t i, float delta) {
         if constexpr (!C::kInlineLine) {
@@ -107,6 +107,9 @@ public:
     }
 
 private:
+    // How many records ahead a run asks for the target of: a game's targets lie anywhere in
+    // memory, and a step that waits for each one in turn waits for memory most of the time.
+    static constexpr std::size_t kAhead = 64;
     // One function per curve, so each run's loop is compiled on its own.
     template <class C, class Access, Ease E>
     [[gnu::noinline]] static std::size_t StepRun(TweenScheduler& s, std::size_t i, float delta) {
@@ -121,6 +124,9 @@ private:
         for (;;) {
             try {
                 do {
+                    if constexpr (C::kInlineLine) {
+                        if (same(i + kAhead)) C::Prefetch(C::LineIn(list.record(i + kAhead)));
+                    }
                     StepOne<C, E>(s, i, delta, access);
                     ++i;
                 } while (same(i));

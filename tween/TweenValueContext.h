@@ -279,6 +279,11 @@ public:
         return true;
     }
 
+    // Asks memory for the line's target ahead of its step (a pointer target only).
+    static void Prefetch(const Line& s) {
+        if constexpr (std::is_pointer_v<Target> && !std::is_function_v<std::remove_pointer_t<Target>>)
+            __builtin_prefetch(s.target, 1);
+    }
     Line& L() { return *home_.line; }
     const Line& L() const { return *home_.line; }
     static Line& LineIn(RunRecord& record) { return *std::launder(reinterpret_cast<Line*>(record.bytes)); }
