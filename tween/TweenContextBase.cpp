@@ -39,8 +39,27 @@ float ITweenContext<>::GetPercent() const {
 
 // ---- settings and life
 
+void TweenExtras::Clear() {
+    onBegin.Clear();
+    onComplete.Clear();
+    onCancel.Clear();
+    onRewind.Clear();
+    onTick.Clear();
+    id.clear();
+}
+
+const std::string& TweenContextBase::id() const {
+    static const std::string none;
+    const TweenExtras* x = extras_.get();
+    return x ? x->id : none;
+}
+
+void TweenContextBase::SetId(std::string id) {
+    if (!id.empty() || extras_.get()) extras_.Use().id = std::move(id);
+}
+
 void TweenContextBase::OnTick(TweenTickAction action) {
-    onTick.Add(std::move(action));
+    Add(&TweenExtras::onTick, std::move(action));
     Changed();
 }
 
@@ -80,7 +99,7 @@ bool TweenContextBase::Run() {
 bool TweenContextBase::Start(std::exception_ptr& error) {
     BeginRun();
     const uint32_t u = use_;
-    Fire(onBegin, error, handle());
+    Fire(&TweenExtras::onBegin, error, handle());
     return use_ == u;
 }
 
@@ -102,7 +121,7 @@ void TweenContextBase::Rewind() {
     Stop();
     const uint32_t u = use_;
     std::exception_ptr error;
-    Fire(onRewind, error, handle());
+    Fire(&TweenExtras::onRewind, error, handle());
     if (use_ == u) OnRewind();
     Raise(error);
 }
@@ -140,7 +159,7 @@ bool TweenContextBase::InvokeComplete(std::exception_ptr& error) {
     isDone_ = true;
     NewUse();
     const uint32_t u = use_;
-    Fire(onComplete, error, handle());
+    Fire(&TweenExtras::onComplete, error, handle());
     return use_ == u;
 }
 
@@ -149,7 +168,7 @@ bool TweenContextBase::InvokeCancel(std::exception_ptr& error) {
     canceled_ = true;
     NewUse();
     const uint32_t u = use_;
-    Fire(onCancel, error, handle());
+    Fire(&TweenExtras::onCancel, error, handle());
     return use_ == u;
 }
 
@@ -159,7 +178,7 @@ void TweenContextBase::SetCancel() {
 }
 
 void TweenContextBase::InvokeTick(float time, float tick, std::exception_ptr& error) {
-    Fire(onTick, error, handle(), time, tick);
+    Fire(&TweenExtras::onTick, error, handle(), time, tick);
 }
 
 void TweenContextBase::TryRecycle() {
@@ -185,14 +204,9 @@ void TweenContextBase::OnSet() {
 
 void TweenContextBase::Reset() {
     paused_ = isDone_ = canceled_ = false;
-    onBegin.Clear();
-    onComplete.Clear();
-    onCancel.Clear();
-    onRewind.Clear();
-    onTick.Clear();
+    extras_.Release();  // the callback lists and the id
     autoCycle_ = true;
     timeScale_ = 1;
-    id_.clear();
     owner_ = nullptr;
     NewUse();
 }

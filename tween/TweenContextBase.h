@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/core/CallbackList.h"
+#include "engine/pool/LazyBlock.h"
 #include "engine/pool/SlabPool.h"
 #include "tween/TweenHandle.h"
 
@@ -25,6 +26,14 @@ using TweenTickAction = Engine::Callback<void(ITweenContext<>, float time, float
 inline void Raise(const std::exception_ptr& error) {
     if (error) std::rethrow_exception(error);
 }
+
+// What most tweens never use, made on the first callback or id and given back at the reset.
+struct TweenExtras {
+    Engine::CallbackList<void(ITweenContext<>)> onBegin, onComplete, onCancel, onRewind;
+    Engine::CallbackList<void(ITweenContext<>, float, float)> onTick;
+    std::string id;
+    void Clear();
+};
 
 class TweenContextBase : public Engine::Pooled {
 public:
@@ -39,7 +48,7 @@ public:
     bool valid() const { return !idle(); }  // out of its pool
     bool paused() const { return paused_; }
     float timeScale() const { return timeScale_; }
-    const std::string& id() const { return id_; }
+    const std::string& id() const;
     const void* owner() const { return owner_; }
     TweenContextState state() const { return state_; }
     uint32_t use() const { return use_; }                // advanced at every run and ending
@@ -48,15 +57,15 @@ public:
     virtual const char* TypeName() const = 0;  // the context's text form
 
     // ---- callbacks (appended; the same action twice runs twice)
-    void OnBegin(TweenAction action) { onBegin.Add(std::move(action)); }
-    void OnComplete(TweenAction action) { onComplete.Add(std::move(action)); }
-    void OnCancel(TweenAction action) { onCancel.Add(std::move(action)); }
-    void OnRewind(TweenAction action) { onRewind.Add(std::move(action)); }
+    void OnBegin(TweenAction action) { Add(&TweenExtras::onBegin, std::move(action)); }
+    void OnComplete(TweenAction action) { Add(&TweenExtras::onComplete, std::move(action)); }
+    void OnCancel(TweenAction action) { Add(&TweenExtras::onCancel, std::move(action)); }
+    void OnRewind(TweenAction action) { Add(&TweenExtras::onRewind, std::move(action)); }
     void OnTick(TweenTickAction action);
 
     // ---- settings
     void SetAutoCycle(bool cycle) { autoCycle_ = cycle; }
-    void SetId(std::string id) { id_ = std::move(id); }
+    void SetId(std::string id);
     void SetOwner(const void* owner) { owner_ = owner; }
     virtual void SetTimeScale(float timeScale);  // only while valid
 
@@ -102,19 +111,19 @@ protected:
     // since u; then raises error.
     void Finish(uint32_t u, std::exception_ptr& error);
 
-    // Runs every entry present when it starts, even when one recycles the context; an
-    // exception ends the walk and is stored in error when it holds none yet.
+    // Runs every entry of the list present when it starts, even when one recycles the
+    // context; an exception ends the walk and is stored in error when it holds none yet.
     template <class List, class... A>
-    static void Fire(List& list, std::exception_ptr& error, A... a) {
+    void Fire(List TweenExtras::*list, std::exception_ptr& error, A... a) {
+        TweenExtras* x = extras_.get();
+        if (!x) return;
         try {
-            list.InvokeAll(a...);
+            (x->*list).InvokeAll(a...);
         } catch (...) {
             if (!error) error = std::current_exception();
         }
     }
-
-    Engine::CallbackList<void(ITweenContext<>)> onBegin, onComplete, onCancel, onRewind;
-    Engine::CallbackList<void(ITweenContext<>, float, float)> onTick;
+    bool HasTick() const { return extras_.get() && !extras_.get()->onTick.Empty(); }
 
 private:
     friend class TweenScheduler;
@@ -122,20 +131,23 @@ private:
     enum class Listed : uint8_t { None, Wait, Run, Group };
 
     void Cancel();
+    template <class List, class F>
+    void Add(List TweenExtras::*list, F action) {
+        if (action) (extras_.Use().*list).Add(std::move(action));
+    }
 
+    const void* owner_ = nullptr;
+    Engine::LazyBlock<TweenExtras> extras_;
     uint32_t schedulerId_ = 0;  // the scheduler that handed it out; 0: none
-    Listed listed_ = Listed::None;
     uint32_t listIndex_ = 0;
-
+    float timeScale_ = 1;
+    uint32_t use_ = 0;
+    TweenContextState state_ = TweenContextState::Sleep;
+    Listed listed_ = Listed::None;
     bool autoCycle_ = true;
     bool isDone_ = false;
     bool canceled_ = false;
     bool paused_ = false;
-    float timeScale_ = 1;
-    std::string id_;
-    const void* owner_ = nullptr;
-    TweenContextState state_ = TweenContextState::Sleep;
-    uint32_t use_ = 0;
 };
 
 // TweenContext<> is the base of the tweens the scheduler advances once per frame;

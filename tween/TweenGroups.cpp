@@ -111,7 +111,7 @@ void TweenSequence::RunNext(ITweenContext<>) {
 
 void TweenSequence::Tick(ITweenContext<>, float time, float delta) {
     std::exception_ptr error;
-    Fire(onTick, error, handle(), time, delta);
+    Fire(&TweenExtras::onTick, error, handle(), time, delta);
     Raise(error);
 }
 
@@ -178,7 +178,7 @@ void TweenParallel::Tick(ITweenContext<>, float time, float delta) {
     _time = time;
     _delta = delta;
     std::exception_ptr error;
-    Fire(onTick, error, handle(), time, delta);
+    Fire(&TweenExtras::onTick, error, handle(), time, delta);
     Raise(error);
 }
 

@@ -126,10 +126,11 @@ public:
     TweenContext& ShakeConfig(Target target, const T& start, const T& end, float duration, Getter getter, Setter setter,
                               bool snap, const T& strength, int32_t frequency, float dampingRatio) {
         Config(target, start, end, duration, getter, setter, snap);
-        this->frequency = frequency;
+        Shape& sh = Opt().shape;
+        sh.frequency = frequency;
         _mode = TweenType::Shake;
-        this->dampingRatio = dampingRatio;
-        this->strength = strength;
+        sh.dampingRatio = dampingRatio;
+        sh.strength = strength;
         return *this;
     }
     TweenContext& PunchConfig(Target target, const T& start, const T& end, float duration, Getter getter, Setter setter,
@@ -141,10 +142,11 @@ public:
     TweenContext& JumpConfig(Target target, const T& start, const T& end, float duration, Getter getter, Setter setter,
                              bool snap, const T& strength, int32_t jumpCount, float jumpDamping) {
         Config(target, start, end, duration, getter, setter, snap);
-        this->jumpCount = jumpCount;
-        this->jumpDamping = jumpDamping;
+        Shape& sh = Opt().shape;
+        sh.jumpCount = jumpCount;
+        sh.jumpDamping = jumpDamping;
         _mode = TweenType::Jump;
-        this->strength = strength;
+        sh.strength = strength;
         return *this;
     }
     // Fewer than 3 points writes "At Least 3 point" and configures all the same. The points
@@ -163,21 +165,25 @@ public:
     }
 
     // ---- setters: plain writes, seen from the next step or sample
-    void SetSourceDelta(float delta) { sourceDelta = delta; Changed(); }
+    void SetSourceDelta(float delta) {
+        if (delta != 0 || options_) Opt().sourceDelta = delta;
+        Changed();
+    }
+    // An ease is kept in the line's head; other evaluators among the options.
     void SetEvaluator(Evaluator e) {
-        evaluator = std::move(e);
-        L().head.ease = LineEase(evaluator);
+        L().head.ease = LineEase(e);
+        if (!e.isEase() || options_) Opt().evaluator = std::move(e);
         Changed();
     }
     void SetSnap(bool value) { snap = value; Changed(); }
     void SetDelay(float value) { delay = value <= 0.00002f ? 0.0002f : value; }
     void SetLoop(LoopType type, int32_t loops) { loopType = type; this->loops = loops; Changed(); }
     void SetDuration(float duration) { L().duration = duration; }
-    void SetFrequency(int32_t value) { frequency = value; }
-    void SetStrength(const T& value) { strength = value; }
-    void SetDampingRatio(float value) { dampingRatio = value; }
-    void SetJumpDamping(float value) { jumpDamping = value; }
-    void SetJumpCount(int32_t value) { jumpCount = value; }
+    void SetFrequency(int32_t value) { Opt().shape.frequency = value; }
+    void SetStrength(const T& value) { Opt().shape.strength = value; }
+    void SetDampingRatio(float value) { Opt().shape.dampingRatio = value; }
+    void SetJumpDamping(float value) { Opt().shape.jumpDamping = value; }
+    void SetJumpCount(int32_t value) { Opt().shape.jumpCount = value; }
 
     // ---- reads
     float time() const override { return L().time; }
@@ -193,7 +199,7 @@ public:
     int32_t loopCount() const { return _loop; }
     const T& workingStart() const { return L().from; }
     const T& workingEnd() const { return L().to; }
-    const ArrayBuffer<T>* pointBuffer() const { return _points.get(); }
+    const ArrayBuffer<T>* pointBuffer() const { return options_ ? options_->_points.get() : nullptr; }
 
     // The value for _time within the loop, written when it differs from the target's. False
     // when user code it ran (evaluator, getter, setter) ended or recycled this context.
@@ -207,7 +213,9 @@ public:
             const uint32_t u = use();
             const float duration = L().duration;
             const float p = LoopProgress(_time, duration);
-            const float e = evaluator.Evaluate(p, _time, duration);
+            const Options* o = options_.get();
+            const float e = o && !o->evaluator.isEase() ? o->evaluator.Evaluate(p, _time, duration)
+                                                        : EaseEvaluator::Evaluate(Ease(L().head.ease), _time, duration);
             if (use() != u) return false;
             const T src = getter_ ? getter_(L().target) : T{};
             if (use() != u) return false;
@@ -226,17 +234,19 @@ public:
     // The points of a Bezier or array tween loaded into the buffer in their order, as a run
     // does: the samplers call it after configuring.
     void LoadPoints() {
-        if (!_points) _points = ArrayBufferPool<T>::Get();
-        _points->Read(points);
+        Options& o = Opt();
+        if (!o._points) o._points = ArrayBufferPool<T>::Get();
+        o._points->Read(o.points);
     }
 
     // Whether the next step may run from the line alone: a plain running from-to tween with
     // an ease at time scale 1, past its delay and first sample, with no tick callback and
     // loops to go.
     bool FastEligible() const {
+        const Options* o = options_.get();
         return valid() && !paused() && !isDone() && !canceled() && _mode == TweenType::Normal && !snap &&
-               sourceDelta == 0 && timeScale() == 1 && evaluator.isEase() && !_wait_delay_flag && _set2Start_called &&
-               getter_ && setter_ && onTick.Empty() && _calc != nullptr && LoopsLeft();
+               (!o || (o->sourceDelta == 0 && o->evaluator.isEase())) && timeScale() == 1 && !_wait_delay_flag &&
+               _set2Start_called && getter_ && setter_ && !HasTick() && _calc != nullptr && LoopsLeft();
     }
     // After a full step: marks the line when the next step may run from it alone.
     void RefreshFast() {
@@ -330,14 +340,14 @@ protected:
         _set2Start_called = false;
         L().from = start;
         L().to = end;
-        if (_points) ArrayBufferPool<T>::Set(std::move(_points));
+        if (options_ && options_->_points) ArrayBufferPool<T>::Set(std::move(options_->_points));
         if (_mode == TweenType::Bezier || _mode == TweenType::Array) LoadPoints();
         Changed();
     }
 
     void OnRewind() override {
         if (_mode == TweenType::Bezier || _mode == TweenType::Array) {
-            if (_points && !_points->IsSameArray(points)) _points->Read(points);
+            if (Options* o = options_.get(); o && o->_points && !o->_points->IsSameArray(o->points)) o->_points->Read(o->points);
         } else {
             L().from = start;
             L().to = end;
@@ -350,7 +360,7 @@ protected:
         TweenContext<>::Reset();
         OnRun();
         SetEvaluator(EaseEvaluator::Default);
-        sourceDelta = 0;
+        if (options_) options_->sourceDelta = 0;
         delay = 0.0002f;
         loops = 1;
         loopType = LoopType::Restart;
@@ -381,10 +391,13 @@ private:
     // The end of a sample once the getter read src (for the eased e of the linear p): the value
     // written when it differs. False when the setter ended or recycled this context.
     bool Write(float p, float e, const T& src, uint32_t u) {
+        const Options* o = options_.get();  // after the getter, which may have set an option
+        const float sourceDelta = o ? o->sourceDelta : 0;
         const float srcPercent = (1 - sourceDelta) + p * sourceDelta;
+        const Shape& sh = o ? o->shape : kNoShape;
         Line& line = L();
-        const T v = ValueCalculator<T>::Calculate(_mode, line.from, line.to, e, src, srcPercent, snap, strength, frequency,
-                                                  dampingRatio, jumpCount, jumpDamping, _points.get());
+        const T v = ValueCalculator<T>::Calculate(_mode, line.from, line.to, e, src, srcPercent, snap, sh.strength, sh.frequency,
+                                                  sh.dampingRatio, sh.jumpCount, sh.jumpDamping, o ? o->_points.get() : nullptr);
         if (getter_ && ExactlyEqual(v, src)) return true;
         if (setter_) setter_(line.target, v);
         return use() == u;
@@ -408,7 +421,7 @@ private:
         if (pts.size() < 3) Engine::Console::Error("At Least 3 point");
         Config(target, T{}, T{}, duration, getter, setter, snap);
         _mode = mode;
-        points.assign(pts.begin(), pts.end());
+        Opt().points.assign(pts.begin(), pts.end());
         return *this;
     }
 
@@ -417,8 +430,9 @@ private:
             using C = typename CalculatorOf<T>::type;
             Line& s = L();
             if (_mode == TweenType::Bezier || _mode == TweenType::Array) {
-                if (!_points) return;
-                ArrayBuffer<T>& buf = *_points;
+                if (!options_ || !options_->_points) return;
+                ArrayBuffer<T>& buf = *options_->_points;
+                const std::vector<T>& points = options_->points;
                 if (loopType == LoopType::PingPong) {
                     buf.Read(points, buf.IsSameArray(points));
                 } else if (loopType == LoopType::Add && buf.Length() > 0) {
@@ -441,27 +455,40 @@ private:
     Setter setter_ = nullptr;
     StepFn step_ = &TweenScheduler::StepOf<TweenContext, PointerAccess<T, Target>>;
 
+    // ---- what few tweens set: made on first use and kept across pooling, as fields are
+    struct Shape {  // of shakes, punches and jumps
+        T strength{};
+        int32_t frequency = 0;
+        float dampingRatio = 0;
+        int32_t jumpCount = 0;
+        float jumpDamping = 0;
+    };
+    struct Options {
+        Shape shape;
+        float sourceDelta = 0;
+        Evaluator evaluator;  // read when it is not an ease
+        std::vector<T> points;
+        std::shared_ptr<ArrayBuffer<T>> _points;
+    };
+    inline static const Shape kNoShape{};
+    Options& Opt() {
+        if (!options_) options_ = std::make_unique<Options>();
+        return *options_;
+    }
+
     TweenType _mode = TweenType::Normal;
     T start{}, end{};
-    bool snap = false;
     float delay = 0.0002f;
-    float sourceDelta = 0;
-    Evaluator evaluator;
     int32_t loops = 1;
     LoopType loopType = LoopType::Restart;
-    int32_t jumpCount = 0;
-    float jumpDamping = 0;
-    int32_t frequency = 0;
-    float dampingRatio = 0;
-    T strength{};
-    std::vector<T> points;
-    std::shared_ptr<ArrayBuffer<T>> _points;
-    bool _wait_delay_flag = false;
     int32_t _loop = 0;
+    bool snap = false;
+    bool _wait_delay_flag = false;
     bool _set2Start_called = false;
+    std::unique_ptr<Options> options_;
 
     // The line and where it is now.
-    struct alignas(64) Home {
+    struct Home {
         Line parked;
         Line* line = &parked;
         Home() = default;
