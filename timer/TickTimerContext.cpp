@@ -20,14 +20,12 @@ bool TickTimerContext::TickAccepted(float interval, int32_t times) {
     return false;
 }
 
-void TickTimerContext::SetDelay(float d, TimerAction action) {
-    _delay_call_delegate = std::move(action);
+void TickTimerContext::SetDelay(float d) {
     mode = Mode::Delay;
     delay = d;
 }
 
-void TickTimerContext::SetTick(float i, int32_t times, TimerAction action) {
-    _tick_call_delegate = std::move(action);
+void TickTimerContext::SetTick(float i, int32_t times) {
     mode = Mode::Tick;
     interval = i;
     _tick_times = times;
@@ -38,7 +36,9 @@ bool TickTimerContext::Delay(float d, TimerAction action) {
         Complete();
         return false;
     }
-    SetDelay(d, std::move(action));
+    SetDelay(d);
+    call_ = std::move(action);
+    delayCall_.Release();
     return true;
 }
 
@@ -47,7 +47,9 @@ bool TickTimerContext::Tick(float i, int32_t times, TimerAction action) {
         Complete();
         return false;
     }
-    SetTick(i, times, std::move(action));
+    SetTick(i, times);
+    call_ = std::move(action);
+    delayCall_.Release();
     return true;
 }
 
@@ -59,9 +61,12 @@ bool TickTimerContext::DelayAndTick(float d, TimerAction delayCall, float i, int
         Complete();
         return false;
     }
-    SetDelay(d, std::move(delayCall));
-    SetTick(i, times, std::move(action));
+    SetDelay(d);
+    SetTick(i, times);
     mode = Mode::DelayAndTick;
+    call_ = std::move(action);
+    if (delayCall) delayCall_.Use().call = std::move(delayCall);
+    else delayCall_.Release();
     return true;
 }
 
@@ -77,8 +82,8 @@ void TickTimerContext::OnUpdate(float time, float delta) {
         if (Gone(gen)) return;
     }
     if (mode != Mode::Tick && !delay_called && time >= delay) {
-        if (_delay_call_delegate) {
-            _delay_call_delegate(time, delta);
+        if (TimerAction* call = DelayCall(); call && *call) {
+            (*call)(time, delta);
             if (Gone(gen)) return;
         }
         delay_called = true;
@@ -90,8 +95,8 @@ void TickTimerContext::OnUpdate(float time, float delta) {
         if (Gone(gen)) return;
     }
     if ((mode == Mode::Tick || delay_called) && time >= nextIntervalTime) {
-        if (_tick_call_delegate) {
-            _tick_call_delegate(time, delta);
+        if (call_) {
+            call_(time, delta);
             if (Gone(gen)) return;
         }
         CalcNextTime(time);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/pool/LazyBlock.h"
 #include "timer/TimerContext.h"
 
 namespace LumoTimer {
@@ -24,22 +25,35 @@ protected:
     bool Steady(float* due) const override;
 
 private:
+    struct ApartCall {
+        TimerAction call;
+        void Clear() { call = nullptr; }
+    };
+
     static bool DelayAccepted(float delay);
     static bool TickAccepted(float interval, int32_t times);
-    void SetDelay(float delay, TimerAction action);
-    void SetTick(float interval, int32_t times, TimerAction action);
+    void SetDelay(float delay);
+    void SetTick(float interval, int32_t times);
     void CalcNextTime(float time);
+    // The delay call of the mode: none in Tick mode, or for a delay-and-tick timer given none.
+    TimerAction* DelayCall() {
+        if (mode == Mode::Delay) return &call_;
+        ApartCall* apart = mode == Mode::DelayAndTick ? delayCall_.get() : nullptr;
+        return apart ? &apart->call : nullptr;
+    }
 
-    Mode mode = Mode::Delay;
-    float delay = 0;
-    TimerAction _delay_call_delegate;
-    int32_t _tick_times = 0;
-    float interval = 0;
-    TimerAction _tick_call_delegate;
     bool tick_mode_first = false;
     bool delay_called = false;
+    Mode mode = Mode::Delay;
+    float delay = 0;
+    int32_t _tick_times = 0;
+    float interval = 0;
     float nextIntervalTime = 0;
     int32_t _times = 0;
+    // The delay call in Delay mode, the tick call in the others. A delay-and-tick timer, which
+    // has both, keeps its delay call apart: few timers need two.
+    Engine::LazyBlock<ApartCall> delayCall_;
+    TimerAction call_;
 };
 
 }  // namespace LumoTimer

@@ -8,21 +8,41 @@
 
 namespace LumoTimer {
 
+namespace {
+const std::string& None() {
+    static const std::string none;
+    return none;
+}
+}  // namespace
+
 const std::string& ITimerContext::id() const {
-    static const std::string empty;
     TimerContextBase* c = Get();
-    return c ? c->id() : empty;
+    return c ? c->id() : None();
 }
 
 // ---- TimerContextBase ----
 
+void TimerExtras::Clear() {
+    bind.reset();
+    onComplete.Clear();
+    onCancel.Clear();
+    onBegin.Clear();
+    onTick.Clear();
+    id.clear();
+}
+
+const std::string& TimerContextBase::id() const {
+    const TimerExtras* x = extras_.get();
+    return x ? x->id : None();
+}
+
 void TimerContextBase::OnTick(TimerAction action) {
-    onTick_.Add(std::move(action));
+    Add(&TimerExtras::onTick, std::move(action));
     Touch();
 }
 
 void TimerContextBase::SetId(std::string id) {
-    if (valid()) id_ = std::move(id);
+    if (valid() && (!id.empty() || extras_.get())) extras_.Use().id = std::move(id);
 }
 
 void TimerContextBase::SetOwner(const void* owner) {
@@ -37,7 +57,7 @@ void TimerContextBase::Complete() {
     if (isDone_) return;
     isDone_ = true;
     try {
-        onComplete_.Invoke(Self());
+        Invoke(&TimerExtras::onComplete, Self());
     } catch (...) {
         TimeEx::Cycle(*this);
         throw;
@@ -51,7 +71,7 @@ void TimerContextBase::End(bool invoke) {
     std::exception_ptr error;
     if (invoke) {
         try {
-            onCancel_.Invoke(Self());
+            Invoke(&TimerExtras::onCancel, Self());
         } catch (...) {
             error = std::current_exception();
         }
@@ -65,16 +85,11 @@ void TimerContextBase::End(bool invoke) {
     if (error) std::rethrow_exception(error);
 }
 
-void TimerContextBase::InvokeTick(float time, float delta) { onTick_.Invoke(time, delta); }
+void TimerContextBase::InvokeTick(float time, float delta) { Invoke(&TimerExtras::onTick, time, delta); }
 
 void TimerContextBase::Reset() {
-    bind.reset();
+    extras_.Release();  // the bound data, the callback lists and the id
     owner_ = nullptr;
-    onComplete_.Clear();
-    onCancel_.Clear();
-    onBegin_.Clear();
-    onTick_.Clear();
-    id_.clear();
     isDone_ = false;
     canceled_ = false;
     timeScale_ = 1;
@@ -87,7 +102,7 @@ void TimerContext::Update(float delta) {
     const uint32_t gen = generation();
     if (!beginCalled) {
         try {
-            onBegin_.Invoke(Self());
+            Invoke(&TimerExtras::onBegin, Self());
         } catch (...) {
             if (!Gone(gen)) beginCalled = true;  // begun: a throwing onBegin does not run again
             throw;
@@ -97,7 +112,7 @@ void TimerContext::Update(float delta) {
     }
     delta = timeScale_ * delta;
     time = time + delta;
-    onTick_.Invoke(time, delta);
+    Invoke(&TimerExtras::onTick, time, delta);
     if (Gone(gen)) return;
     OnUpdate(time, delta);
 }

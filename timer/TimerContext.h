@@ -15,6 +15,7 @@
 
 #include "engine/core/Callback.h"
 #include "engine/core/CallbackList.h"
+#include "engine/pool/LazyBlock.h"
 #include "engine/pool/SlabPool.h"
 
 namespace LumoTimer {
@@ -64,6 +65,15 @@ public:
 };
 
 // ---- TimerContextBase ----
+// What most timers never use, made on the first callback, id or bind and given back at the reset.
+struct TimerExtras {
+    std::any bind;
+    Engine::CallbackList<void(ITimerContext)> onComplete, onCancel, onBegin;
+    Engine::CallbackList<void(float, float)> onTick;
+    std::string id;
+    void Clear();
+};
+
 class TimerContextBase : public Engine::Pooled {
 public:
     TimerContextBase() = default;
@@ -73,16 +83,18 @@ public:
 
     bool valid() const { return !idle(); }  // handed out by its pool
     bool isDone() const { return isDone_; }
-    const std::string& id() const { return id_; }
+    const std::string& id() const;
     const void* owner() const { return owner_; }
     ITimerContext Self() { return ITimerContext(this); }
 
-    std::any bind;
+    // ---- the bound user data
+    void Bind(std::any data) { extras_.Use().bind = std::move(data); }
+    const std::any* bind() const { return extras_.get() ? &extras_.get()->bind : nullptr; }  // none: nothing bound yet
 
     // ---- callbacks: appended whatever the state; none is ignored
-    void OnComplete(ContextAction action) { onComplete_.Add(std::move(action)); }
-    void OnCancel(ContextAction action) { onCancel_.Add(std::move(action)); }
-    void OnBegin(ContextAction action) { onBegin_.Add(std::move(action)); }
+    void OnComplete(ContextAction action) { Add(&TimerExtras::onComplete, std::move(action)); }
+    void OnCancel(ContextAction action) { Add(&TimerExtras::onCancel, std::move(action)); }
+    void OnBegin(ContextAction action) { Add(&TimerExtras::onBegin, std::move(action)); }
     void OnTick(TimerAction action);
 
     // ---- settings: stored only while valid
@@ -106,12 +118,16 @@ protected:
     virtual void Touch() {}
     // True once the context ended after `generation` was read (recycled or handed out anew).
     bool Gone(uint32_t generation) const { return idle() || this->generation() != generation; }
+    // Runs a callback list when there is one; an exception ends the call and reaches the caller.
+    template <class List, class... A>
+    void Invoke(List TimerExtras::*list, A... a) {
+        if (TimerExtras* x = extras_.get()) (x->*list).Invoke(a...);
+    }
+    bool HasTick() const { return extras_.get() && !extras_.get()->onTick.Empty(); }
 
     bool isDone_ = false;
     bool canceled_ = false;
     float timeScale_ = 1;
-    Engine::CallbackList<void(ITimerContext)> onComplete_, onCancel_, onBegin_;
-    Engine::CallbackList<void(float, float)> onTick_;
 
 private:
     friend class TimeEx;
@@ -122,13 +138,17 @@ private:
     friend class TimerPool;
 
     void End(bool invoke);
+    template <class List, class F>
+    void Add(List TimerExtras::*list, F action) {
+        if (action) (extras_.Use().*list).Add(std::move(action));
+    }
 
-    std::string id_;
+    Engine::LazyBlock<TimerExtras> extras_;
     const void* owner_ = nullptr;
     TimerScheduler* scheduler_ = nullptr;  // the one whose lists hold it, while listCount_ > 0
     TimerPoolBase* pool_ = nullptr;
-    std::size_t listIndex_ = 0;  // its entry in timers (a TimerContext) or groups
-    int listCount_ = 0;          // entries it has there: a timer started twice has two
+    uint32_t listIndex_ = 0;  // its entry in timers (a TimerContext) or groups
+    int listCount_ = 0;       // entries it has there: a timer started twice has two
 };
 
 // ---- TimerContext ----
@@ -154,20 +174,21 @@ protected:
 
 private:
     friend class TimerScheduler;
-    bool SteadyNow(float* due) const { return beginCalled && !pause && onTick_.Empty() && Steady(due); }
+    bool SteadyNow(float* due) const { return beginCalled && !pause && !HasTick() && Steady(due); }
 };
 
 // ---- handle templates ----
 template <class T>
 ITimerContext ITimerContext::Bind(T data) const {
-    if (TimerContextBase* c = Get()) c->bind = std::move(data);
+    if (TimerContextBase* c = Get()) c->Bind(std::move(data));
     return *this;
 }
 
 template <class T>
 T ITimerContext::GetBind() const {
     TimerContextBase* c = Get();
-    const T* v = c ? std::any_cast<T>(&c->bind) : nullptr;
+    const std::any* bound = c ? c->bind() : nullptr;
+    const T* v = bound ? std::any_cast<T>(bound) : nullptr;
     return v ? *v : T{};
 }
 

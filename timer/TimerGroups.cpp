@@ -62,7 +62,7 @@ void TimerGroup::Reset() {
 
 void TimerSequence::Run() {
     const uint32_t gen = generation();
-    onBegin_.Invoke(Self());
+    Invoke(&TimerExtras::onBegin, Self());
     if (Gone(gen)) return;
     RunNext();
 }
@@ -112,7 +112,7 @@ void TimerSequence::Reset() {
 
 void TimerParallel::Run() {
     const uint32_t gen = generation();
-    onBegin_.Invoke(Self());
+    Invoke(&TimerExtras::onBegin, Self());
     if (Gone(gen)) return;
     const ITimerContext self = Self();
     while (!QueueEmpty()) {

@@ -43,8 +43,8 @@ TimerScheduler::~TimerScheduler() {
     }
 }
 
-void TimerScheduler::Moved(TimerContext* timer, std::size_t index) { timer->listIndex_ = index; }
-void TimerScheduler::MovedGroup(TimerContextBase* group, std::size_t index) { group->listIndex_ = index; }
+void TimerScheduler::Moved(TimerContext* timer, std::size_t index) { timer->listIndex_ = uint32_t(index); }
+void TimerScheduler::MovedGroup(TimerContextBase* group, std::size_t index) { group->listIndex_ = uint32_t(index); }
 
 // ---- the pass ----
 
@@ -107,20 +107,20 @@ void TimerScheduler::Run(TimerContext& timer) {
         // Listed twice: both entries take the full update, on the context's own time.
         Flush(timer.listIndex_, timer);
         timer.listCount_ += 1;
-        timer.listIndex_ = timers.Add(&timer);
+        timer.listIndex_ = uint32_t(timers.Add(&timer));
         return;
     }
     if (timer.listCount_ > 0) timer.scheduler_->Unlist(timer);
     timer.scheduler_ = this;
     timer.listCount_ = 1;
-    timer.listIndex_ = timers.Add(&timer);
+    timer.listIndex_ = uint32_t(timers.Add(&timer));
     Sync(timer.listIndex_, timer);
 }
 
 void TimerScheduler::AddGroup(TimerContextBase& group) {
     group.scheduler_ = this;
     group.listCount_ = 1;
-    group.listIndex_ = groups.Add(&group);
+    group.listIndex_ = uint32_t(groups.Add(&group));
 }
 
 void TimerScheduler::Unlist(TimerContextBase& context) {
