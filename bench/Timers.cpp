@@ -1,4 +1,5 @@
-// Timers: the per-frame pass over 100k and 1M live Tick(1000, -1) timers (20 warm-up frames,
+// Timers: resident memory per live Tick(1000, -1) timer over 1M of them (target 200 bytes);
+// the per-frame pass over 100k and 1M live Tick(1000, -1) timers (20 warm-up frames,
 // then 200 TimerScheduler.Update() at 16 ms; targets 2 ns per timer at 100k and 3 ns at 1M,
 // no allocation), beside a struct-of-arrays loop doing the least the pass must do (elapsed +=
 // scaled delta, compared with the due time). Delay + Stop with 1k and 100k timers live (target
@@ -6,12 +7,16 @@
 // which the members of one parallel all end.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "bench/common/AllocationCounter.h"
 #include "engine/core/Host.h"
 #include "engine/core/Time.h"
+#include "timer/TickTimerContext.h"
 #include "timer/TimeEx.h"
 #include "timer/TimerScheduler.h"
 
@@ -34,6 +39,35 @@ LumoTimer::TimerScheduler& Fresh() {
 void StartTicks(int64_t count) {
     for (int64_t i = 0; i < count; ++i) TimeEx::Tick(1000, -1);
 }
+
+// Resident bytes of the process.
+int64_t Resident() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return int64_t(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// First, while the pool is empty: its contexts stay when the timers end.
+void BM_MemoryPerTimer(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    Fresh();
+    if (LumoTimer::TimerPool<LumoTimer::TickTimerContext>::Of().idleCount() > 0) {
+        state.SkipWithError("run before the other timer benchmarks: the pool holds contexts");
+        return;
+    }
+    int64_t grown = 0;
+    for (auto _ : state) {
+        const int64_t before = Resident();
+        StartTicks(count);
+        grown = Resident() - before;
+    }
+    state.counters["bytes/timer"] = double(grown) / double(count);
+    Engine::Host::Reset();
+}
+BENCHMARK(BM_MemoryPerTimer)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void PerTimer(benchmark::State& state, int64_t count, int64_t allocations) {
     state.counters["ns/timer"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate |
