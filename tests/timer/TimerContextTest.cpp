@@ -197,6 +197,26 @@ TEST_F(TimerContextTest, ACallThatEndsItsOwnTimerEndsThatUpdate) {
     EXPECT_EQ(recycled - before, 4);
 }
 
+// An onTick that stops its timer and starts another with a tick callback: the new timer's
+// callbacks may reuse what the stopped one gave back, and each timer runs only its own.
+TEST_F(TimerContextTest, CallbacksGivenBackMidCallServeTheNextTimerAlone) {
+    ITimerContext first, second;
+    first = TimeEx::OnTick(TimeEx::Tick(1, -1), [&](float, float) {
+        log.push_back("first tick");
+        TimeEx::Stop(first);
+        second = TimeEx::OnTick(TimeEx::Tick(1, -1), [&](float, float) { log.push_back("second tick"); });
+        TimeEx::SetId(second, "second");
+    });
+    TimeEx::OnTick(first, [&](float, float) { log.push_back("first, after its stop"); });
+    Step();
+    EXPECT_EQ(log, Lines{"first tick"});
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.id(), "second");
+    Steps(2);
+    EXPECT_EQ(log, (Lines{"first tick", "second tick", "second tick"}));
+    TimeEx::Stop(second);
+}
+
 // ---- exceptions ----
 
 TEST_F(TimerContextTest, AThrowingCallbackDoesNotEndThePass) {

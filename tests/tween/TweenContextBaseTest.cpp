@@ -158,6 +158,35 @@ TEST(TweenContextBase, CallbacksRunTheEntriesPresentWhenTheCallBegan) {
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second, stale"}));
 }
 
+// The first callback recycles its tween, whose callbacks then serve another tween at once: the
+// walk under way still runs only the entries it began with, and the other tween only its own.
+TEST(TweenContextBase, CallbacksGivenBackMidWalkServeTheNextTweenAlone) {
+    using B = TaggedBox<2>;
+    Box box;
+    B otherBox;
+    FloatTween<>* c = NewFloatTween(box, 0, 10, 1);
+    FloatTween<B>* other = nullptr;
+    std::vector<std::string> log;
+    c->OnComplete([&](ITweenContext<> h) {
+        log.push_back("first");
+        h.Get()->Recycle();
+        other = NewFloatTween(otherBox, 0, 10, 1);
+        other->OnComplete([&](ITweenContext<>) { log.push_back("other"); });
+        other->SetId("other");
+    });
+    c->OnComplete([&](ITweenContext<>) { log.push_back("second"); });
+    c->SetAutoCycle(false);
+    c->Run();
+    c->Complete(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->id(), "other");
+    EXPECT_EQ(c->id(), "");
+    other->Run();
+    other->Complete(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "other"}));
+}
+
 // A completion callback that kills its tweens and starts the next one on the same object: the
 // old ending must not recycle the new tween that reuses the context.
 TEST(TweenContextBase, UserCodeThatEndsItsContextStopsTheOperation) {
