@@ -2,9 +2,9 @@
 // the per-frame pass over 100k and 1M live Tick(1000, -1) timers (20 warm-up frames,
 // then 200 TimerScheduler.Update() at 16 ms; targets 2 ns per timer at 100k and 3 ns at 1M,
 // no allocation), beside a struct-of-arrays loop doing the least the pass must do (elapsed +=
-// scaled delta, compared with the due time). Delay + Stop with 1k and 100k timers live (target
-// 200 ns, and 100k within 1.5x of 1k), KillTimers() over 100k (target 20 ms), and the pass in
-// which the members of one parallel all end.
+// scaled delta, compared with the due time). Delay + Stop with 1k and 100k timers live, bare
+// or with an onComplete and an id (target 200 ns, and 100k within 1.5x of 1k), KillTimers()
+// over 100k (target 20 ms), and the pass in which the members of one parallel all end.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -109,16 +109,29 @@ void BM_StructOfArrays(benchmark::State& state) {
 }
 BENCHMARK(BM_StructOfArrays)->Arg(100000)->Arg(1000000)->Iterations(Frames)->Unit(benchmark::kMicrosecond);
 
+// With callbacks, each delay is also given an onComplete and an id, which it gives back when stopped.
 void BM_DelayStop(benchmark::State& state) {
     Fresh();
     StartTicks(state.range(0));
-    TimeEx::Stop(TimeEx::Delay(1));  // the context the loop reuses
+    const bool callbacks = state.range(1) != 0;
+    auto once = [callbacks] {
+        LumoTimer::ITimerContext t = TimeEx::Delay(1);
+        if (callbacks) TimeEx::SetId(TimeEx::OnComplete(t, [](LumoTimer::ITimerContext) {}), "made");
+        TimeEx::Stop(t);
+    };
+    once();  // the context the loop reuses
     const int64_t before = Bench::Allocations();
-    for (auto _ : state) TimeEx::Stop(TimeEx::Delay(1));
+    for (auto _ : state) once();
     state.counters["allocs/op"] = double(Bench::Allocations() - before) / double(state.iterations());
     Engine::Host::Reset();
 }
-BENCHMARK(BM_DelayStop)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_DelayStop)
+    ->ArgNames({"n", "callbacks"})
+    ->Args({1000, 0})
+    ->Args({100000, 0})
+    ->Args({1000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kNanosecond);
 
 void BM_KillTimers(benchmark::State& state) {
     Fresh();

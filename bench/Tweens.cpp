@@ -4,9 +4,10 @@
 // struct-of-arrays loop. Targets are contiguous, or scattered: each alone on its cache line,
 // the tweens made in shuffled target order, as a game's objects lie in memory (the loop then
 // writes through the same pointers). TweensThroughPointers gives the accessors as function
-// pointers, which the step calls indirectly. Then resident memory per live tween beside
-// tweeny's, create + end + recycle with N live tweens, KillTweens() over 100k, and the pass in
-// which the members of one parallel all end.
+// pointers, which the step calls indirectly. Resident memory per live tween beside tweeny's
+// runs first, while the pools are empty. Then create + end + recycle with N live tweens (bare,
+// or with an onComplete and an id), KillTweens() over 100k, and the pass in which the members
+// of one parallel all end.
 #include <benchmark/benchmark.h>
 
 #include <tweeny/tweeny.h>
@@ -231,16 +232,21 @@ BENCHMARK(StructOfArrays)->Apply(Layouts);
 
 // One tween made, run, ended and recycled while n others are listed: 1000 such tweens per
 // round, each made without auto-run, run (listed with its record), then stopped (recycled).
+// With callbacks, each is also given an onComplete and an id, which it gives back when recycled.
 void CreateEndRecycle(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
+    const bool callbacks = state.range(1) != 0;
     TweenScheduler& s = FreshScheduler();
     Targets targets(n, false), extra(1000, false);
     Start(targets.at);
     s.Update();  // the n tweens are running
     std::vector<ITweenContext<float, Target*>> made(extra.at.size());
     auto round = [&] {
-        for (size_t i = 0; i < extra.at.size(); ++i)
-            made[i] = Tween::Run(Tween::DoGoto<float, Target*>(extra.at[i], 0, 1, 30, kGet, kSet, false, false));
+        for (size_t i = 0; i < extra.at.size(); ++i) {
+            auto h = Tween::DoGoto<float, Target*>(extra.at[i], 0, 1, 30, kGet, kSet, false, false);
+            if (callbacks) Tween::SetId(Tween::OnComplete(h, [](ITweenContext<>) {}), "made");
+            made[i] = Tween::Run(h);
+        }
         for (auto& h : made) Tween::Stop(h);
     };
     for (int i = 0; i < 5; ++i) round();
@@ -255,7 +261,13 @@ void CreateEndRecycle(benchmark::State& state) {
     state.counters["allocs/op"] = double(allocs) / double(ops ? ops : 1);
     Tween::KillTweens();
 }
-BENCHMARK(CreateEndRecycle)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CreateEndRecycle)
+    ->ArgNames({"n", "callbacks"})
+    ->Args({1000, 0})
+    ->Args({100000, 0})
+    ->Args({1000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void KillTweens100k(benchmark::State& state) {
     TweenScheduler& s = FreshScheduler();
