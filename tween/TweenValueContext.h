@@ -2,7 +2,8 @@
 // computes the value for the elapsed time with its evaluator and the calculator of T, and
 // writes it back through a setter when it changed. Modes, the delay, loops and loop ends live
 // here; the step state sits in one Line, which a running tween keeps in its run-list record
-// when it fits.
+// when it fits. What few tweens set (shake, punch and jump settings, the source blend, curves,
+// points) lives in options made on first use.
 //
 // Sections: enums - the line and the accessors - the context (configuration, setters, sample,
 // step, endings).
