@@ -1,13 +1,32 @@
 #include "engine/data/Json.h"
 
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace Engine {
 
 namespace {
+// Paths are cut to this length, so an error deep in deep data stays readable and costs the same
+// at every level it passes on its way out.
+constexpr size_t MaxPath = 1024;
+constexpr std::string_view Cut = "...";
+
+std::string Capped(std::string path) {
+    if (path.size() > MaxPath) {
+        size_t end = MaxPath - Cut.size();
+        while (end > 0 && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;  // whole characters
+        path.resize(end);
+        path += Cut;
+    }
+    return path;
+}
+
 std::string Join(std::string_view outer, const std::string& inner) {
-    std::string path(outer);
+    std::string path(outer.substr(0, MaxPath));
     if (!inner.empty()) {
         if (!path.empty() && inner.front() != '[') path += '.';
-        path += inner;
+        path.append(inner, 0, MaxPath);
     }
     return path;
 }
@@ -18,7 +37,9 @@ std::string Message(const std::string& path, const std::string& reason) {
 }  // namespace
 
 JsonError::JsonError(std::string path, std::string reason)
-    : std::runtime_error(Message(path, reason)), path_(std::move(path)), reason_(std::move(reason)) {}
+    : std::runtime_error(Message(path = Capped(std::move(path)), reason)),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
 
 JsonError JsonError::Within(std::string_view outer) const { return JsonError(Join(outer, path_), reason_); }
 
@@ -39,24 +60,176 @@ std::string_view KindName(const Json& value) {
 }
 
 namespace {
+// The library's own text, without its recursion: arrays and objects are walked with a stack of
+// our own; every other value, and every key as a string, goes through the library's serializer.
+class Dumper {
+public:
+    Dumper(std::string& out, int indent)
+        : out_(out), indent_(indent), scalars_(nlohmann::detail::output_adapter<char, std::string>(out), ' ') {}
+
+    void Run(const Json& value) {
+        Value(value);
+        while (!open_.empty()) {
+            Open& top = open_.back();
+            if (top.next == top.value->cend()) {
+                const bool object = top.value->is_object();
+                open_.pop_back();
+                if (indent_ >= 0) NewLine();
+                out_ += object ? '}' : ']';
+                continue;
+            }
+            if (top.next != top.value->cbegin()) out_ += ',';
+            if (indent_ >= 0) NewLine();
+            if (top.value->is_object()) {
+                key_.get_ref<std::string&>() = top.next.key();
+                Scalar(key_);
+                out_ += indent_ >= 0 ? ": " : ":";
+            }
+            const Json& item = *top.next;
+            ++top.next;
+            Value(item);
+        }
+    }
+
+private:
+    struct Open {
+        const Json* value;
+        Json::const_iterator next;
+    };
+
+    void Value(const Json& value) {
+        if ((value.is_object() || value.is_array()) && !value.empty()) {
+            out_ += value.is_object() ? '{' : '[';
+            open_.push_back({&value, value.cbegin()});
+        } else {
+            Scalar(value);
+        }
+    }
+    void Scalar(const Json& value) {
+        scalars_.dump(value, indent_ >= 0, false, indent_ >= 0 ? unsigned(indent_) : 0u);
+    }
+    void NewLine() {
+        out_ += '\n';
+        out_.append(open_.size() * size_t(indent_), ' ');
+    }
+
+    std::string& out_;
+    int indent_;
+    nlohmann::detail::serializer<Json> scalars_;
+    std::vector<Open> open_;
+    Json key_ = "";
+};
+
 std::string DumpWith(const Json& value, int indent) {
+    std::string out;
     try {
-        return value.dump(indent);
+        Dumper(out, indent).Run(value);
     } catch (const nlohmann::json::exception& e) {
         throw JsonError("", e.what());
     }
+    return out;
 }
 }  // namespace
 
 std::string Dump(const Json& value) { return DumpWith(value, -1); }
 std::string DumpPretty(const Json& value) { return DumpWith(value, 4); }
 
+namespace {
+// Builds the document from the parser's events. The library's own builder adds each member to its
+// object as it comes, and an ordered object copies all its members (deeply) whenever it grows and
+// looks every key up one by one: deep or wide text would cost quadratic time and, deep, recursion.
+// Here members wait in lists of their own and each object is made once, at its end.
+class Builder : public nlohmann::json_sax<Json> {
+public:
+    Json Take() { return std::move(root_); }
+
+    bool null() override { return Add(nullptr); }
+    bool boolean(bool value) override { return Add(value); }
+    bool number_integer(number_integer_t value) override { return Add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Add(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Add(value); }
+    bool string(string_t& value) override { return Add(std::move(value)); }
+    bool binary(binary_t& value) override { return Add(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) override { return Open(true); }
+    bool key(string_t& name) override {
+        open_.back().keys.push_back(std::move(name));
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(false); }
+    bool end_array() override { return Close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        throw JsonError("", e.what());
+    }
+
+private:
+    struct Container {
+        bool object;
+        std::vector<std::string> keys;
+        std::vector<Json> values;
+    };
+
+    bool Add(Json value) {
+        if (open_.empty()) root_ = std::move(value);
+        else open_.back().values.push_back(std::move(value));
+        return true;
+    }
+    bool Open(bool object) {
+        open_.push_back({object, {}, {}});
+        return true;
+    }
+    bool Close() {
+        Container done = std::move(open_.back());
+        open_.pop_back();
+        if (!done.object) {
+            Json array = Json::array();
+            array.get_ref<Json::array_t&>() = std::move(done.values);
+            return Add(std::move(array));
+        }
+        Json object = Json::object();
+        auto& members = object.get_ref<Json::object_t&>();
+        members.reserve(done.keys.size());  // never grows, so no member is copied
+        const bool indexed = done.keys.size() > SmallObject;
+        index_.clear();
+        for (size_t i = 0; i < done.keys.size(); ++i) {
+            // A key given twice keeps its first place and takes the last value, as the library does.
+            if (Json* same = Find(members, done.keys[i], indexed)) {
+                *same = std::move(done.values[i]);
+                continue;
+            }
+            members.emplace_back(std::move(done.keys[i]), std::move(done.values[i]));
+            if (indexed) index_.emplace(members.back().first, members.size() - 1);
+        }
+        return Add(std::move(object));
+    }
+    Json* Find(Json::object_t& members, const std::string& key, bool indexed) {
+        if (indexed) {
+            auto it = index_.find(key);
+            return it == index_.end() ? nullptr : &(members.begin() + it->second)->second;
+        }
+        for (auto& member : members)
+            if (member.first == key) return &member.second;
+        return nullptr;
+    }
+
+    static constexpr size_t SmallObject = 8;  // up to this many keys, a walk finds a key given twice
+
+    std::vector<Container> open_;
+    std::unordered_map<std::string_view, size_t> index_;  // keys of the object being made, when large
+    Json root_;
+};
+}  // namespace
+
 Json ParseJson(std::string_view text) {
+    Builder builder;
     try {
-        return Json::parse(text.begin(), text.end());
+        Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::exception& e) {
         throw JsonError("", e.what());
     }
+    return builder.Take();
 }
 
 }  // namespace Engine

@@ -18,7 +18,8 @@ using Json = nlohmann::ordered_json;
 // ---- JsonError ----
 // Every failure of the codec: malformed text, a wrong-typed value, a number out of range,
 // an unknown local id. what() reads "<path>: <reason>", e.g. "AOTDefine.logType: expected
-// an integer, got string"; the path is empty for a failure at the document's top.
+// an integer, got string"; the path is empty for a failure at the document's top. A path longer
+// than 1024 bytes keeps its start and ends in "...".
 class JsonError : public std::runtime_error {
 public:
     JsonError(std::string path, std::string reason);
@@ -42,7 +43,8 @@ std::string_view KindName(const Json& value);
 std::string Dump(const Json& value);
 // Indented text (4 spaces), as whole records and asset files are stored.
 std::string DumpPretty(const Json& value);
-// Both dumps throw JsonError for strings that are not valid UTF-8.
+// Both dumps throw JsonError for strings that are not valid UTF-8. Neither recurses: any depth
+// of arrays and objects dumps in the same text as the library's own dump.
 
 // JsonError for text that is not one well-formed JSON value.
 Json ParseJson(std::string_view text);

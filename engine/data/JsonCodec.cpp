@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/core/StackGrowth.h"
+
 namespace Engine {
 
 // ---- local ids ----
@@ -62,9 +64,29 @@ size_t Chain(void* self, const TypeInfo& type, Level (&levels)[kMaxDepth]) {
     }
     return n;
 }
-}  // namespace
 
-Json WriteObject(const void* self, const TypeInfo& type, WriteContext& ctx) {
+// Objects inside the objects being read, and being written, on this thread: counted across
+// contexts, as a data asset authored inline reads with a context of its own.
+thread_local size_t t_readDepth = 0;
+thread_local size_t t_writeDepth = 0;
+
+// One more level of objects, for as long as it lives; JsonError past the bound.
+class Nesting {
+public:
+    explicit Nesting(size_t& depth) : depth_(depth) {
+        if (depth_ > MaxNesting)
+            throw JsonError("", "objects nested more than " + std::to_string(MaxNesting) + " levels deep");
+        ++depth_;
+    }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+private:
+    size_t& depth_;
+};
+
+Json WriteFields(const void* self, const TypeInfo& type, WriteContext& ctx) {
     Level levels[kMaxDepth];
     size_t n = Chain(const_cast<void*>(self), type, levels);
     for (size_t i = 0; i < n; ++i) {
@@ -74,6 +96,9 @@ Json WriteObject(const void* self, const TypeInfo& type, WriteContext& ctx) {
         }
     }
     Json out = Json::object();
+    size_t fields = 0;
+    for (size_t i = 0; i < n; ++i) fields += levels[i].type->Fields().size();
+    out.get_ref<Json::object_t&>().reserve(fields);  // an ordered object that grows copies its members
     for (size_t i = n; i-- > 0;) {
         for (const FieldInfo& field : levels[i].type->Fields()) {
             Json value;
@@ -88,8 +113,7 @@ Json WriteObject(const void* self, const TypeInfo& type, WriteContext& ctx) {
     return out;
 }
 
-void ReadObject(const Json& in, void* self, const TypeInfo& type, ReadContext& ctx) {
-    if (!in.is_object()) detail::ThrowKind("an object", in);
+void ReadFields(const Json& in, void* self, const TypeInfo& type, ReadContext& ctx) {
     Level levels[kMaxDepth];
     size_t n = Chain(self, type, levels);
     for (size_t i = n; i-- > 0;) {
@@ -109,6 +133,23 @@ void ReadObject(const Json& in, void* self, const TypeInfo& type, ReadContext& c
             break;
         }
     }
+}
+
+}  // namespace
+
+// Nested objects recurse through these two; each level checks for stack room, so the depth is
+// bounded by MaxNesting alone.
+Json WriteObject(const void* self, const TypeInfo& type, WriteContext& ctx) {
+    Nesting nesting(t_writeDepth);
+    Json out;
+    MaybeGrowStack([&] { out = WriteFields(self, type, ctx); });
+    return out;
+}
+
+void ReadObject(const Json& in, void* self, const TypeInfo& type, ReadContext& ctx) {
+    if (!in.is_object()) detail::ThrowKind("an object", in);
+    Nesting nesting(t_readDepth);
+    MaybeGrowStack([&] { ReadFields(in, self, type, ctx); });
 }
 
 const TypeInfo& RequireType(const std::type_info& type) {

@@ -20,6 +20,10 @@
 //
 // Errors: JsonError (Json.h) with the field path. A failed read may leave the target partly
 // filled; read into a fresh instance when that matters.
+//
+// Depth: objects nest (through shared pointers, lists, structs) up to MaxNesting levels below
+// the one a read or write starts with; a deeper one, or a graph that holds itself, is a
+// JsonError. The thread's call stack is no limit below that (engine/core/StackGrowth.h).
 #pragma once
 
 #include <cstdint>
@@ -84,6 +88,7 @@ private:
 };
 
 // ---- objects (type-erased) ----
+constexpr size_t MaxNesting = 10000;  // levels of objects inside the first
 // self points at an instance of type. Errors carry the path below the object.
 Json WriteObject(const void* self, const TypeInfo& type, WriteContext& ctx);
 void ReadObject(const Json& in, void* self, const TypeInfo& type, ReadContext& ctx);

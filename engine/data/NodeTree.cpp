@@ -1,5 +1,7 @@
 #include "engine/data/NodeTree.h"
 
+#include "engine/core/StackGrowth.h"
+
 namespace Engine {
 
 namespace {
@@ -17,16 +19,28 @@ std::string ChildPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
 }
 
+// "Root/Child" from top down to node. Made only for an error, so neither the depth of a tree nor
+// the length of its names costs memory per level.
+std::string PathFrom(const Node* top, const Node* node) {
+    std::vector<const Node*> chain;
+    for (const Node* n = node; n != nullptr; n = n == top ? nullptr : n->parent()) chain.push_back(n);
+    std::string out;
+    for (size_t i = chain.size(); i-- > 0;) out = ChildPath(out, chain[i]->name());
+    return out;
+}
+
 // ---- writing ----
+// Trees recurse one level per node; each level checks for stack room, so any depth writes.
 
 void Number(const Node& node, WriteContext& ctx, int64_t& next) {
     ctx.Assign(node, next++);
     for (const Component* c : node.components()) ctx.Assign(*c, next++);
-    for (const Node* child : node.children()) Number(*child, ctx, next);
+    for (const Node* child : node.children()) MaybeGrowStack([&] { Number(*child, ctx, next); });
 }
 
-Json WriteNode(const Node& node, WriteContext& ctx, const std::string& path) {
+Json WriteNode(const Node& node, WriteContext& ctx, const Node& top) {
     Json out = Json::object();
+    out.get_ref<Json::object_t&>().reserve(5);  // an ordered object that grows copies its members
     out["id"] = ctx.IdOf(&node);
     out["name"] = node.name();
     out["active"] = node.activeSelf();
@@ -34,19 +48,21 @@ Json WriteNode(const Node& node, WriteContext& ctx, const std::string& path) {
     for (const Component* c : node.components()) {
         if (c->destroyed()) continue;
         Json item = Json::object();
-        At(path, [&] {
+        try {
             const TypeInfo& type = RequireType(typeid(*c));
             item["id"] = ctx.IdOf(c);
             item["type"] = type.Name();
             item["enabled"] = c->enabled();
             At(":" + type.Name(), [&] { item["data"] = WriteObject(type.Cast(*c), type, ctx); });
-        });
+        } catch (const JsonError& e) {
+            throw e.Within(PathFrom(&top, &node));
+        }
         components.push_back(std::move(item));
     }
     out["components"] = std::move(components);
     Json children = Json::array();
     for (const Node* child : node.children())
-        if (!child->destroyed()) children.push_back(WriteNode(*child, ctx, ChildPath(path, child->name())));
+        if (!child->destroyed()) MaybeGrowStack([&] { children.push_back(WriteNode(*child, ctx, top)); });
     out["children"] = std::move(children);
     return out;
 }
@@ -91,22 +107,15 @@ std::vector<Json> WriteTrees(const std::vector<const Node*>& roots, WriteContext
     for (const Node* root : roots) Number(*root, ctx, next);
     std::vector<Json> out;
     out.reserve(roots.size());
-    for (const Node* root : roots) out.push_back(WriteNode(*root, ctx, root->name()));
+    for (const Node* root : roots) out.push_back(WriteNode(*root, ctx, *root));
     return out;
 }
 
 // ---- reading ----
 
 // Trees are read with a stack of their own and without per-level paths, so neither the depth of
-// a tree nor the length of its names is bounded by the call stack or costs memory per level;
-// the path of a node is made only for an error.
-std::string TreeReader::PathOf(const Node* node) const {
-    std::vector<const Node*> chain;
-    for (const Node* n = node; n != nullptr; n = n == top_ ? nullptr : n->parent()) chain.push_back(n);
-    std::string out;
-    for (size_t i = chain.size(); i-- > 0;) out = ChildPath(out, chain[i]->name());
-    return out;
-}
+// a tree nor the length of its names is bounded by the call stack or costs memory per level.
+std::string TreeReader::PathOf(const Node* node) const { return PathFrom(top_, node); }
 
 Node* TreeReader::Create(const Json& root, Node* parent) {
     struct Item {

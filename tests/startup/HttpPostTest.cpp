@@ -16,7 +16,9 @@
 #include "core/startup/ResVersion.h"
 #include "core/startup/SDKAsyncOperationAwaiter.h"
 #include "engine/core/Task.h"
+#include "engine/data/TypeRegistry.h"
 #include "tests/common/EngineFixture.h"
+#include "tests/common/NestedText.h"
 
 namespace {
 
@@ -249,6 +251,36 @@ TEST_F(HttpPostTest, ObjectFromJsonText) {
     EXPECT_EQ(v->version, "1.0.3");
     EXPECT_EQ(wrong->GetObjFromJson<AOT::ResVersion>(), nullptr);
     EXPECT_EQ(text->GetObjFromJson<AOT::ResVersion>(), nullptr);
+}
+
+// A game type that nests through itself, its nested part first.
+struct Reward {
+    virtual ~Reward() = default;
+    std::shared_ptr<Reward> bonus;
+    std::string item;
+};
+ENGINE_TYPE(Reward, void) { type.Field("bonus", &Reward::bonus).Field("item", &Reward::item); }
+
+std::string RewardText(size_t levels) {
+    return R"({"bonus":)" + Testing::Nested(levels, R"({"type":"Reward","data":{"bonus":)", "null", R"(,"item":"x"}})") +
+           R"(,"item":"x"})";
+}
+
+// An answer of 1.3 MB nested 30,000 levels gives none, as any text that does not decode does;
+// 10,000 levels decode.
+TEST_F(HttpPostTest, DeepAnswersDecodeToTheBoundAndGiveNonePastIt) {
+    FrameServer deep({200}, RewardText(30000));
+    FrameServer bound({200}, RewardText(10000));
+    auto tooDeep = AOTHelper::PostWithoutBaseUrl(deep.Url(), std::nullopt);
+    auto atBound = AOTHelper::PostWithoutBaseUrl(bound.Url(), std::nullopt);
+    RunUntil(nullptr, [&] { return tooDeep->isDone() && atBound->isDone(); });
+    ASSERT_TRUE(tooDeep->succeed() && atBound->succeed());
+    EXPECT_EQ(tooDeep->GetObjFromJson<Reward>(), nullptr);
+    std::unique_ptr<Reward> reward = atBound->GetObjFromJson<Reward>();
+    ASSERT_NE(reward, nullptr);
+    size_t levels = 0;
+    for (const Reward* r = reward->bonus.get(); r != nullptr; r = r->bonus.get(), ++levels) EXPECT_EQ(r->item, "x");
+    EXPECT_EQ(levels, 10000u);
 }
 
 }  // namespace

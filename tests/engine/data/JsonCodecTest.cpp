@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/NestedText.h"
+
 namespace Engine {
 namespace {
 
@@ -502,6 +504,95 @@ TEST(JsonCodec, ListsOfSubclassesRefuseWhatTheyCannotMake) {
     Plan plan;
     plan.steps.push_back(std::make_shared<Unlisted>());
     EXPECT_THROW(ToJson(plan), JsonError);
+}
+
+
+// ---- deep data ----
+namespace deep {
+
+struct Link {  // nests through a shared pointer, before a field of its own
+    virtual ~Link() = default;
+    std::shared_ptr<Link> next;
+    int32_t n = 0;
+};
+struct Group : Step {  // through a list of registered subclasses
+    std::vector<std::shared_ptr<Step>> steps;
+    std::string Show() const override { return "group"; }
+};
+struct Tree {  // through a list of structs by value
+    std::vector<Tree> kids;
+};
+
+const Link* Below(const Link& l) { return l.next.get(); }
+const Group* Below(const Group& g) { return g.steps.empty() ? nullptr : dynamic_cast<const Group*>(g.steps[0].get()); }
+const Tree* Below(const Tree& t) { return t.kids.empty() ? nullptr : &t.kids[0]; }
+
+}  // namespace deep
+
+using deep::Link;
+ENGINE_TYPE(Link, void) { type.Field("next", &Link::next).Field("n", &Link::n); }
+using deep::Group;
+ENGINE_TYPE(Group, Step) { type.Field("steps", &Group::steps); }
+using deep::Tree;
+ENGINE_TYPE(Tree, void) { type.Field("kids", &Tree::kids); }
+
+// One road of nesting: the top object's text around `levels` objects nested below it.
+struct Road {
+    const char* head;
+    const char* open;
+    const char* leaf;
+    const char* close;
+    const char* tail;
+    std::string Text(size_t levels) const { return head + Testing::Nested(levels, open, leaf, close) + tail; }
+};
+
+template <class T>
+void ReadDeep(const Road& road, const char* path) {
+    for (size_t levels : {size_t(10000), size_t(10001), size_t(30000)}) {
+        SCOPED_TRACE(std::string(path) + " " + std::to_string(levels));
+        const std::string text = road.Text(levels);
+        auto top = std::make_unique<T>();
+        if (levels <= 10000) {
+            FromJson(ParseJson(text), *top);
+            size_t depth = 0;
+            for (const T* at = deep::Below(*top); at != nullptr; at = deep::Below(*at)) ++depth;
+            EXPECT_EQ(depth, levels);
+            EXPECT_EQ(Dump(ToJson(*top)), text);  // written and dumped back as read
+            continue;
+        }
+        try {
+            FromJson(ParseJson(text), *top);
+            ADD_FAILURE() << "read past the bound";
+        } catch (const JsonError& e) {
+            EXPECT_EQ(e.Reason(), "objects nested more than 10000 levels deep");
+            EXPECT_TRUE(e.Path().starts_with(path)) << e.Path().substr(0, 100);
+            EXPECT_LT(e.Path().size(), 2000u);  // cut short, not one segment per level
+        }
+    }
+}
+
+// The call stack is no limit of the data: 10,000 levels below the top read, write and dump (plain
+// and under ASan, on the main thread's stack); deeper data is an error of the read.
+TEST(JsonCodec, DeepDataReadsToItsBoundAndIsRefusedPastIt) {
+    ReadDeep<Link>({R"({"next":)", R"({"type":"Link","data":{"next":)", "null", R"(,"n":0}})", R"(,"n":0})"},
+                   "Link.next.data.next.data");
+    ReadDeep<Group>({R"({"label":"","steps":[)", R"({"type":"Group","data":{"label":"","steps":[)", "", "]}}", "]}"},
+                    "Group.steps[0].data.steps[0].data");
+    ReadDeep<Tree>({R"({"kids":[)", R"({"kids":[)", "", "]}", "]}"}, "Tree.kids[0].kids[0]");
+}
+
+// A graph that holds itself is refused by the write, as deep data is by the read.
+TEST(JsonCodec, ACycleOfSharedPointersIsAnErrorOfTheWrite) {
+    Link top;
+    top.next = std::make_shared<Link>();
+    top.next->next = top.next;
+    try {
+        ToJson(top);
+        ADD_FAILURE() << "wrote a cycle";
+    } catch (const JsonError& e) {
+        EXPECT_EQ(e.Reason(), "objects nested more than 10000 levels deep");
+    }
+    top.next->next.reset();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/data/DataAsset.h"
 #include "engine/data/JsonCodec.h"
 #include "tests/common/EngineFixture.h"
+#include "tests/common/NestedText.h"
 
 namespace Engine {
 namespace {
@@ -151,6 +152,70 @@ TEST_F(TemplateTest, DestroyedParentGivesNone) {
     Object::Destroy(parent);
     EXPECT_EQ(Template::Parse(kTree)->Instantiate(parent), nullptr);
     EXPECT_TRUE(Node::Roots().empty());
+}
+
+// ---- deep trees and deep data ----
+
+struct Nest {
+    virtual ~Nest() = default;
+    std::shared_ptr<Nest> inner;
+};
+struct Nested : Component {
+    std::shared_ptr<Nest> nest;
+};
+ENGINE_TYPE(Nest, void) { type.Field("inner", &Nest::inner); }
+ENGINE_TYPE(Nested, Component) { type.Field("nest", &Nested::nest); }
+
+// `nodes` nodes named N, one inside the other, around a leaf whose component holds objects nested
+// `levels` deep in its field.
+std::string DeepTree(size_t nodes, size_t levels) {
+    std::string data = R"({"nest":)" + Testing::Nested(levels, R"({"type":"Nest","data":{"inner":)", "null", "}}") + "}";
+    std::string leaf = R"({"name":"Leaf","components":[{"type":"Nested","data":)" + data + "}]}";
+    return Testing::Nested(nodes, R"({"name":"N","children":[)", leaf, "]}");
+}
+
+// The depth of a tree made from DeepTree, and of the data of its leaf.
+std::pair<size_t, size_t> Depths(const Node* node) {
+    size_t nodes = 0;
+    for (; node->childCount() == 1; node = node->children()[0]) ++nodes;
+    size_t levels = 0;
+    const Nested* leaf = node->GetComponent<Nested>();
+    for (const Nest* n = leaf != nullptr ? leaf->nest.get() : nullptr; n != nullptr; n = n->inner.get()) ++levels;
+    return {nodes, levels};
+}
+
+// 10,000 nodes around 10,000 levels of objects instantiate, copy as a live tree, snapshot, dump,
+// parse again and go, on the main thread's stack (plain and under ASan).
+TEST_F(TemplateTest, DeepTreesOfDeepDataInstantiateCopyAndDump) {
+    auto tmpl = Template::Parse(DeepTree(10000, 10000));
+    Node* parent = Node::Create("Parent");
+    Node* made = tmpl->Instantiate(parent);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Depths(made), std::make_pair(size_t(10000), size_t(10000)));
+    Node* copy = Template::Instantiate(*made, parent);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Depths(copy), Depths(made));
+
+    const std::string text = Dump(Template::FromNode(*made)->json());
+    EXPECT_EQ(Dump(Template::FromNode(*copy)->json()), text);
+    EXPECT_EQ(Dump(Template::Parse(text)->json()), text);
+    Object::Destroy(parent);
+    Testing::StepFrame();
+    EXPECT_TRUE(Node::Roots().empty());
+}
+
+TEST_F(TemplateTest, DataNestedPastTheBoundIsAnErrorWithNothingLeftBehind) {
+    auto tmpl = Template::Parse(DeepTree(3, 30000));
+    Node* parent = Node::Create("Parent");
+    try {
+        tmpl->Instantiate(parent);
+        ADD_FAILURE() << "instantiated past the bound";
+    } catch (const JsonError& e) {
+        EXPECT_EQ(e.Reason(), "objects nested more than 10000 levels deep");
+        EXPECT_TRUE(e.Path().starts_with("N/N/N/Leaf:Nested.nest.data.inner.data.inner")) << e.Path().substr(0, 100);
+    }
+    EXPECT_EQ(parent->childCount(), 0u);
+    EXPECT_EQ(Node::Roots().size(), 1u);
 }
 
 }  // namespace
