@@ -71,18 +71,17 @@ public:
         Value(value);
         while (!open_.empty()) {
             Open& top = open_.back();
-            if (top.next == top.value->cend()) {
-                const bool object = top.value->is_object();
+            if (top.done == top.size) {
+                const bool object = top.object;
                 open_.pop_back();
                 if (indent_ >= 0) NewLine();
                 out_ += object ? '}' : ']';
                 continue;
             }
-            if (top.next != top.value->cbegin()) out_ += ',';
+            if (top.done++ > 0) out_ += ',';
             if (indent_ >= 0) NewLine();
-            if (top.value->is_object()) {
-                key_.get_ref<std::string&>() = top.next.key();
-                Scalar(key_);
+            if (top.object) {
+                Key(top.next.key());
                 out_ += indent_ >= 0 ? ": " : ":";
             }
             const Json& item = *top.next;
@@ -93,17 +92,32 @@ public:
 
 private:
     struct Open {
-        const Json* value;
         Json::const_iterator next;
+        size_t done;
+        size_t size;
+        bool object;
     };
 
     void Value(const Json& value) {
         if ((value.is_object() || value.is_array()) && !value.empty()) {
             out_ += value.is_object() ? '{' : '[';
-            open_.push_back({&value, value.cbegin()});
+            open_.push_back({value.cbegin(), 0, value.size(), value.is_object()});
         } else {
             Scalar(value);
         }
+    }
+    // A key of plain characters as it stands; any other through the serializer, as a string.
+    void Key(const std::string& key) {
+        bool plain = true;
+        for (char c : key) plain &= c >= 0x20 && c != '"' && c != '\\';  // also false for bytes past ASCII
+        if (plain) {
+            out_ += '"';
+            out_ += key;
+            out_ += '"';
+            return;
+        }
+        key_.get_ref<std::string&>() = key;
+        Scalar(key_);
     }
     void Scalar(const Json& value) {
         scalars_.dump(value, indent_ >= 0, false, indent_ >= 0 ? unsigned(indent_) : 0u);
@@ -153,7 +167,7 @@ public:
 
     bool start_object(std::size_t) override { return Open(true); }
     bool key(string_t& name) override {
-        open_.back().keys.push_back(std::move(name));
+        open_[depth_ - 1].keys.push_back(std::move(name));
         return true;
     }
     bool end_object() override { return Close(); }
@@ -166,30 +180,37 @@ public:
 
 private:
     struct Container {
-        bool object;
+        bool object = false;
         std::vector<std::string> keys;
         std::vector<Json> values;
     };
 
     bool Add(Json value) {
-        if (open_.empty()) root_ = std::move(value);
-        else open_.back().values.push_back(std::move(value));
+        if (depth_ == 0) root_ = std::move(value);
+        else open_[depth_ - 1].values.push_back(std::move(value));
         return true;
     }
+    // Containers are kept with their lists' capacity for the next one at the same depth.
     bool Open(bool object) {
-        open_.push_back({object, {}, {}});
+        if (depth_ == open_.size()) open_.emplace_back();
+        open_[depth_++].object = object;
         return true;
     }
     bool Close() {
-        Container done = std::move(open_.back());
-        open_.pop_back();
-        if (!done.object) {
-            Json array = Json::array();
-            array.get_ref<Json::array_t&>() = std::move(done.values);
-            return Add(std::move(array));
-        }
-        Json object = Json::object();
-        auto& members = object.get_ref<Json::object_t&>();
+        Container& done = open_[depth_ - 1];
+        Json made = done.object ? Json::object() : Json::array();
+        if (done.object) MakeObject(done, made.get_ref<Json::object_t&>());
+        else MakeArray(done, made.get_ref<Json::array_t&>());
+        done.keys.clear();
+        done.values.clear();
+        --depth_;
+        return Add(std::move(made));
+    }
+    static void MakeArray(Container& done, Json::array_t& items) {
+        items.reserve(done.values.size());
+        for (Json& value : done.values) items.push_back(std::move(value));
+    }
+    void MakeObject(Container& done, Json::object_t& members) {
         members.reserve(done.keys.size());  // never grows, so no member is copied
         const bool indexed = done.keys.size() > SmallObject;
         index_.clear();
@@ -202,7 +223,6 @@ private:
             members.emplace_back(std::move(done.keys[i]), std::move(done.values[i]));
             if (indexed) index_.emplace(members.back().first, members.size() - 1);
         }
-        return Add(std::move(object));
     }
     Json* Find(Json::object_t& members, const std::string& key, bool indexed) {
         if (indexed) {
@@ -217,6 +237,7 @@ private:
     static constexpr size_t SmallObject = 8;  // up to this many keys, a walk finds a key given twice
 
     std::vector<Container> open_;
+    size_t depth_ = 0;  // containers of open_ in use
     std::unordered_map<std::string_view, size_t> index_;  // keys of the object being made, when large
     Json root_;
 };
