@@ -20,11 +20,12 @@ void HttpPost::Done() {
     if (!request) {
         request = Engine::WebRequest::Post(url_, formFields ? *formFields : FormFields{});
         request->SetTimeout(timeout);
+        request->SetMaxLength(maxLength);
         request->Send();
     }
     if (!request->isDone()) return;
     if (request->result() == Engine::WebRequestResult::Success) {
-        text_ = std::string(request->text());
+        text_ = request->TakeText();
         if (!request->error().empty()) error_ = request->error();
         succeed_ = true;
         return Finish();

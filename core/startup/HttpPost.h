@@ -1,8 +1,10 @@
 // HttpPost: a POST to one address, polled once per frame from the launcher's update event,
-// with up to three attempts. The fields travel as request headers over an empty form body.
+// with up to three attempts. The fields travel as request headers over an empty form body, so
+// a redirect is followed only within the address's origin; any other fails the attempt.
 // A post keeps itself alive until it finishes, so the caller may drop it at any time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@ public:
 
     static constexpr int timeout = 10;    // seconds per attempt
     static constexpr int retryCount = 3;  // attempts in all
+    static constexpr int64_t maxLength = int64_t(64) << 20;  // bytes of an answer; a longer one fails the attempt
 
     // Binds the request step to the per-frame event; the first attempt is sent by the next
     // dispatch. `formFields` none: no extra headers.

@@ -22,9 +22,24 @@ constexpr curl_off_t MaxReserve = 256 << 20;
 constexpr long ReceiveBuffer = 128 << 10;
 
 // Room for a body of `length` bytes; a large one on huge pages, so filling it faults less often.
-void ReserveBody(std::vector<uint8_t>& body, size_t length) {
+template <class Body>
+void ReserveBody(Body& body, size_t length) {
   body.reserve(length);
   AdviseHugePages(body.data(), length);
+}
+
+// The body of one callback appended, with one allocation for the whole body when its length is
+// announced.
+template <class Body>
+void AppendBody(Body& body, CURL* easy, const char* data, size_t n) {
+  if (body.empty()) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0 && length <= MaxReserve) ReserveBody(body, static_cast<size_t>(length));
+  }
+  using Byte = typename Body::value_type;
+  const auto* bytes = reinterpret_cast<const Byte*>(data);  // same type: one block copy
+  body.insert(body.end(), bytes, bytes + n);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -70,6 +85,36 @@ std::optional<std::string> LocalPathOf(const std::string& url) {
   curl_free(path);
   curl_url_cleanup(parsed);
   return out;
+}
+
+// "scheme://host:port" of an address resolved against `base` (the port filled in for its scheme,
+// the scheme and host in lower case); none when it does not parse as an http or https address.
+std::optional<std::string> OriginOf(const std::string& base, const std::string& address) {
+  CURLU* parsed = curl_url();
+  std::optional<std::string> out;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(parsed, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    std::string origin = std::string(scheme) + "://" + host;
+    for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (IsHttp(origin)) out = origin + ":" + port;
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(parsed);
+  return out;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && std::strchr(" \t\r\n", text.back())) text.remove_suffix(1);
+  return text;
 }
 
 // Header names are tokens; values carry no line breaks, so a field can never add a header of its own.
@@ -187,6 +232,8 @@ void WebRequest::Start() {
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeout_));
+  // An announced length over the limit ends the transfer at its headers.
+  if (maxLength_ > 0) curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxLength_));
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &WebRequest::OnBody);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader);
@@ -207,6 +254,7 @@ void WebRequest::Start() {
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, "");
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, 0L);
+    curl_easy_setopt(easy_, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));  // a POST stays a POST
   }
   if (!WebDriver::Add(easy_)) return Complete(WebRequestResult::ConnectionError, "Cannot start the request");
   running_ = true;
@@ -217,7 +265,7 @@ void WebRequest::Start() {
 size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* r = static_cast<WebRequest*>(self);
   size_t n = size * count;
-  if (r->maxLength_ > 0 && r->responseCode_ < 400 && r->received_ + int64_t(n) > r->maxLength_) {
+  if (r->maxLength_ > 0 && r->received_ + int64_t(n) > r->maxLength_) {
     r->tooLong_ = true;
     return 0;  // cut off: libcurl stops the transfer with a write error
   }
@@ -230,13 +278,8 @@ size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
     }
     return n;
   }
-  if (r->data_.empty()) {  // one allocation for the whole body when its length is announced
-    curl_off_t length = -1;
-    curl_easy_getinfo(r->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length > 0 && length <= MaxReserve) ReserveBody(r->data_, static_cast<size_t>(length));
-  }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(data);  // same type: one block copy
-  r->data_.insert(r->data_.end(), bytes, bytes + n);
+  if (r->kind_ == Kind::Post) AppendBody(r->text_, r->easy_, data, n);
+  else AppendBody(r->data_, r->easy_, data, n);
   return n;
 }
 
@@ -251,6 +294,16 @@ size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
     long code = 0;
     curl_easy_getinfo(r->easy_, CURLINFO_RESPONSE_CODE, &code);
     r->responseCode_ = code;
+  } else if (r->kind_ == Kind::Post && r->responseCode_ >= 300 && r->responseCode_ < 400 &&
+             StartsWithNoCase(line, "location:")) {
+    // The fields travel as headers: a POST is never sent on to another origin.
+    std::string target(Trimmed(line.substr(9)));
+    std::string base = ToCurlUrl(r->url_);
+    std::optional<std::string> to = OriginOf(base, target);
+    if (!to || to != OriginOf(base, base)) {
+      r->refusedRedirect_ = target.empty() ? "(empty)" : target;
+      return 0;  // libcurl stops the transfer with a write error
+    }
   }
   return n;
 }
@@ -271,19 +324,22 @@ void WebRequest::Finish(int curlCode) {
   std::string detail = curlError_.empty() || curlError_[0] == '\0' ? curl_easy_strerror(code) : curlError_.data();
   Release();
 
-  if (code == CURLE_OK && IsHttp(url_) && status >= 400) {
+  const bool tooLong = (code == CURLE_WRITE_ERROR && tooLong_) || code == CURLE_FILESIZE_EXCEEDED;
+  if ((code == CURLE_OK || tooLong) && IsHttp(url_) && status >= 400) {
     return Complete(WebRequestResult::ProtocolError,
                     statusLine_.empty() ? "HTTP " + std::to_string(status) : statusLine_);
   }
+  if (tooLong)
+    return Complete(WebRequestResult::DataProcessingError,
+                    "Response body is longer than " + std::to_string(maxLength_) + " bytes: " + url_);
   switch (code) {
     case CURLE_OK: break;
     case CURLE_FILE_COULDNT_READ_FILE:
     case CURLE_REMOTE_FILE_NOT_FOUND:
       return Complete(WebRequestResult::ProtocolError, detail);
     case CURLE_WRITE_ERROR:
-      if (tooLong_)
-        return Complete(WebRequestResult::DataProcessingError,
-                        "Response body is longer than " + std::to_string(maxLength_) + " bytes: " + url_);
+      if (!refusedRedirect_.empty())
+        return Complete(WebRequestResult::ProtocolError, "Redirect to another origin refused: " + refusedRedirect_);
       return Complete(WebRequestResult::DataProcessingError, fileError_.ok() ? detail : fileError_.error);
     case CURLE_BAD_CONTENT_ENCODING:
       return Complete(WebRequestResult::DataProcessingError, detail);

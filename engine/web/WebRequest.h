@@ -44,7 +44,10 @@ class WebRequest {
   // The body is opened as a bundle. With `cache`, the bundle cache keyed by the address's file
   // name + `hash` is used and filled; `crc` 0 skips the check value (the stored CRC is always checked).
   static std::unique_ptr<WebRequest> GetBundle(std::string url, bool cache, Hash128 hash, uint32_t crc);
-  // POST of an empty form, each pair sent as a request header in the given order.
+  // POST of an empty form, each pair sent as a request header in the given order. Redirects are
+  // followed as POSTs within the address's origin only: one to another scheme, host or port ends
+  // the request with a protocol error before anything is sent there. The answer is text (text(),
+  // TakeText()); data() stays empty.
   static std::unique_ptr<WebRequest> Post(std::string url, Headers headers);
 
   ~WebRequest();  // aborts a request in flight
@@ -53,7 +56,9 @@ class WebRequest {
 
   // ---- running -------------------------------------------------------------------------------
   void SetTimeout(int seconds);  // whole request; 0 or less: none. Before Send.
-  // A body longer than this is cut off with a data-processing error; 0 or less: no limit. Before Send.
+  // A body longer than this ends the transfer with a data-processing error (a protocol error for
+  // an error answer): at its headers when they announce more, else as the body passes it. 0 or
+  // less: no limit. Before Send.
   void SetMaxLength(int64_t bytes);
   // File requests: reads the written body before it takes its real name; a non-empty answer ends
   // the request with it as a data-processing error, and the file keeps its old content.
@@ -77,7 +82,10 @@ class WebRequest {
   // ---- results --------------------------------------------------------------------------------
   const std::vector<uint8_t>& data() const { return data_; }  // memory requests; also an error body
   std::vector<uint8_t> TakeData() { return std::move(data_); }  // the body, moved out; data() is empty after
-  std::string_view text() const { return {reinterpret_cast<const char*>(data_.data()), data_.size()}; }
+  std::string_view text() const {  // the body as text
+    return kind_ == Kind::Post ? std::string_view(text_) : std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size());
+  }
+  std::string TakeText() { return std::move(text_); }  // a POST's answer, moved out; text() is empty after
   // Bundle requests: the loaded bundle once done with success, else none. The request does not
   // unload it; whoever takes it does.
   Ref<AssetBundle> bundle() const { return bundle_; }
@@ -102,6 +110,7 @@ class WebRequest {
   int64_t maxLength_ = 0;
   int64_t received_ = 0;
   bool tooLong_ = false;
+  std::string refusedRedirect_;  // where a POST was sent on to, outside its origin
   bool sent_ = false;
   WebRequestResult result_ = WebRequestResult::InProgress;
   long responseCode_ = 0;
@@ -115,6 +124,7 @@ class WebRequest {
   std::string statusLine_;
 
   std::vector<uint8_t> data_;
+  std::string text_;  // a POST's body
   Headers headers_;
   std::string path_;
   FileWriter file_;

@@ -1,8 +1,9 @@
 // An HTTP server on 127.0.0.1 at a port chosen at run time, answering on its own threads while
 // the test drives the engine on the main thread. Routes match the request path exactly (any
 // method); an unknown path answers 404. Routes: fixed bytes, a scripted series of answers, held
-// answers released by the test, a connection dropped before the body, and a request that hangs
-// until the server stops. Hits per path and the last request of a path are recorded.
+// answers released by the test, a connection dropped before the body, a request that hangs
+// until the server stops, a redirect and an endless body. Hits per path and the last request of
+// a path are recorded.
 #pragma once
 
 #include <httplib.h>
@@ -104,9 +105,10 @@ class LoopbackServer {
     std::lock_guard<std::mutex> lock(mutex_);
     Route& r = routes_[path];
     r.replies = std::move(replies);
-    r.hold = r.drop = r.hang = r.stall = false;
+    r.hold = r.drop = r.hang = r.stall = r.flood = false;
     r.tickets = 0;
     r.next = 0;
+    r.location.clear();
   }
   // Every request waits until the test lets it through with Release, then answers `body`.
   void Hold(const std::string& path, std::string body, int status = 200) {
@@ -142,6 +144,20 @@ class LoopbackServer {
     std::lock_guard<std::mutex> lock(mutex_);
     routes_[path].hang = true;
   }
+  // Answers `status` with `location` as the Location header.
+  void Redirect(const std::string& path, std::string location, int status = 302) {
+    Script(path, {Reply{status, "", "text/plain"}});
+    std::lock_guard<std::mutex> lock(mutex_);
+    routes_[path].location = std::move(location);
+  }
+  // Answers `status` with a body that never ends, sent until the client stops reading: chunked,
+  // or announced as `announced` bytes long when that is not 0.
+  void Flood(const std::string& path, size_t announced = 0, int status = 200) {
+    Script(path, {Reply{status, ""}});
+    std::lock_guard<std::mutex> lock(mutex_);
+    routes_[path].flood = true;
+    routes_[path].announced = announced;
+  }
 
   // ---- observing -------------------------------------------------------------------------------
   int Hits(const std::string& path) const {
@@ -168,7 +184,9 @@ class LoopbackServer {
  private:
   struct Route {
     std::vector<Reply> replies;
-    bool hold = false, drop = false, hang = false, stall = false;
+    bool hold = false, drop = false, hang = false, stall = false, flood = false;
+    size_t announced = 0;
+    std::string location;  // sent as the Location header when set
     int tickets = 0;
     int next = 0;  // index of the reply the next hit gets
     int waiting = 0;
@@ -200,6 +218,20 @@ class LoopbackServer {
                                });
       return;
     }
+    if (r.flood) {
+      const size_t announced = r.announced;
+      lock.unlock();
+      res.status = reply.status;
+      auto piece = [this](httplib::DataSink& sink) {
+        static const std::string bytes(64 << 10, 'x');
+        return server_.is_running() && sink.write(bytes.data(), bytes.size());
+      };
+      if (announced > 0)
+        res.set_content_provider(announced, reply.contentType, [piece](size_t, size_t, httplib::DataSink& sink) { return piece(sink); });
+      else
+        res.set_chunked_content_provider(reply.contentType, [piece](size_t, httplib::DataSink& sink) { return piece(sink); });
+      return;
+    }
     if ((r.hold || r.hang) && !WaitForTurn(r, lock)) {
       res.status = 503;
       return;
@@ -210,6 +242,7 @@ class LoopbackServer {
                                [](size_t, size_t, httplib::DataSink&) { return false; });
       return;
     }
+    if (!r.location.empty()) res.set_header("Location", r.location);
     lock.unlock();
     res.status = reply.status;
     res.set_content(reply.body, reply.contentType);

@@ -18,12 +18,14 @@
 #include "engine/core/Task.h"
 #include "engine/data/TypeRegistry.h"
 #include "tests/common/EngineFixture.h"
+#include "tests/common/LoopbackServer.h"
 #include "tests/common/NestedText.h"
 
 namespace {
 
 using AOT::AOTHelper;
 using AOT::HttpPost;
+using Loopback = ::EngineTest::LoopbackServer;
 
 struct Arrival {
     int frame;
@@ -251,6 +253,59 @@ TEST_F(HttpPostTest, ObjectFromJsonText) {
     EXPECT_EQ(v->version, "1.0.3");
     EXPECT_EQ(wrong->GetObjFromJson<AOT::ResVersion>(), nullptr);
     EXPECT_EQ(text->GetObjFromJson<AOT::ResVersion>(), nullptr);
+}
+
+// An answer over the limit fails each of the three attempts, whether its length is announced or
+// it streams without end; one of exactly the limit arrives whole as the text.
+TEST_F(HttpPostTest, AnAnswerOverTheLimitFailsTheAttempt) {
+    Loopback server;
+    const std::string limit(size_t(HttpPost::maxLength), 'x');
+    EXPECT_EQ(limit.size(), size_t(64) << 20);
+    server.Serve("/over", limit + "y");
+    server.Flood("/endless");
+    server.Serve("/exact", limit);
+    for (const char* path : {"/over", "/endless"}) {
+        SCOPED_TRACE(path);
+        auto post = AOTHelper::PostWithoutBaseUrl(server.Url(path), std::nullopt);
+        RunUntil(nullptr, [&] { return post->isDone(); });
+        ASSERT_TRUE(post->isDone());
+        EXPECT_FALSE(post->succeed());
+        EXPECT_FALSE(post->text().has_value());
+        EXPECT_EQ(post->error(), "Response body is longer than 67108864 bytes: " + server.Url(path));
+        EXPECT_EQ(server.Hits(path), 3);
+    }
+    auto exact = AOTHelper::PostWithoutBaseUrl(server.Url("/exact"), std::nullopt);
+    RunUntil(nullptr, [&] { return exact->isDone(); });
+    ASSERT_TRUE(exact->succeed()) << exact->error().value_or("");
+    EXPECT_TRUE(exact->text() == limit);
+}
+
+// The fields travel as headers (here a session token): a 302 within the gate's origin arrives as a
+// POST with them; one to another port fails the attempt, and that server sees no request.
+TEST_F(HttpPostTest, RedirectsStayWithinTheOriginOfThePost) {
+    Loopback gate;
+    Loopback other;
+    gate.Redirect("/same", "/moved");
+    gate.Serve("/moved", "moved here");
+    gate.Redirect("/away", other.Url("/steal"));
+    other.Serve("/steal", "stolen");
+    const HttpPost::FormFields fields = {{"token", "session-1"}};
+    auto same = AOTHelper::PostWithoutBaseUrl(gate.Url("/same"), fields);
+    auto away = AOTHelper::PostWithoutBaseUrl(gate.Url("/away"), fields);
+    RunUntil(nullptr, [&] { return same->isDone() && away->isDone(); });
+
+    ASSERT_TRUE(same->succeed()) << same->error().value_or("");
+    EXPECT_EQ(same->text(), "moved here");
+    const ::EngineTest::SeenRequest seen = gate.LastRequest("/moved");
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, "");
+    EXPECT_EQ(seen.Header("token"), "session-1");
+
+    EXPECT_FALSE(away->succeed());
+    EXPECT_FALSE(away->text().has_value());
+    EXPECT_EQ(away->error(), "Redirect to another origin refused: " + other.Url("/steal"));
+    EXPECT_EQ(gate.Hits("/away"), 3);
+    EXPECT_EQ(other.Hits("/steal"), 0);
 }
 
 // A game type that nests through itself, its nested part first.

@@ -185,6 +185,98 @@ TEST_F(WebRequestTest, BodyLongerThanItsMaximumIsCutOff) {
   EXPECT_EQ(fail->result(), Result::ProtocolError) << fail->error();
 }
 
+// The limit ends a transfer as soon as it is crossed: an announced length over it before any
+// byte of the body, an endless body once it has passed it. An error answer stays a protocol error.
+TEST_F(WebRequestTest, BodyOverItsMaximumEndsTheTransferAtTheLimit) {
+  server.Flood("/announced", size_t(1) << 40);
+  server.Flood("/streamed");
+  server.Flood("/failing", 0, 500);
+  const struct {
+    const char* path;
+    Result result;
+  } cases[] = {{"/announced", Result::DataProcessingError}, {"/streamed", Result::DataProcessingError},
+               {"/failing", Result::ProtocolError}};
+  for (const auto& c : cases) {
+    auto r = WebRequest::Get(server.Url(c.path));
+    r->SetMaxLength(1 << 20);
+    r->Send();
+    ASSERT_TRUE(RunUntilDone(*r)) << c.path;
+    EXPECT_EQ(r->result(), c.result) << c.path << ": " << r->error();
+    EXPECT_LE(r->data().size(), size_t(1) << 20) << c.path;
+    if (c.result == Result::DataProcessingError) {
+      EXPECT_EQ(r->error(), "Response body is longer than 1048576 bytes: " + server.Url(c.path));
+    }
+  }
+  auto announced = WebRequest::Get(server.Url("/announced"));
+  announced->SetMaxLength(1 << 20);
+  announced->Send();
+  ASSERT_TRUE(RunUntilDone(*announced));
+  EXPECT_TRUE(announced->data().empty());  // refused on its headers
+}
+
+// A POST's answer moves out as text, without a copy.
+TEST_F(WebRequestTest, PostAnswerMovesOutAsText) {
+  const std::string body = Binary(300000);
+  server.Serve("/p", body);
+  auto r = WebRequest::Post(server.Url("/p"), {});
+  r->Send();
+  ASSERT_TRUE(RunUntilDone(*r));
+  ASSERT_EQ(r->result(), Result::Success) << r->error();
+  const char* kept = r->text().data();
+  std::string text = r->TakeText();
+  EXPECT_EQ(text, body);
+  EXPECT_EQ(text.data(), kept);
+  EXPECT_TRUE(r->text().empty());
+}
+
+// A redirected POST stays a POST with its fields, and only within its origin (scheme, host and
+// port): a redirect elsewhere ends the request before anything is sent there.
+TEST_F(WebRequestTest, PostFollowsRedirectsOnlyWithinItsOrigin) {
+  EngineTest::LoopbackServer other;
+  server.Serve("/moved", "arrived");
+  other.Serve("/steal", "stolen");
+  server.Serve("/steal", "stolen");
+  const std::string port = std::to_string(server.port());
+  const struct {
+    const char* name;
+    int status;
+    std::string location;
+    bool follows;
+  } cases[] = {
+      {"302, relative", 302, "/moved", true},
+      {"301, absolute", 301, server.Url("/moved"), true},
+      {"303", 303, server.Url("/moved"), true},
+      {"307", 307, "moved", true},
+      {"308", 308, server.Url("/moved"), true},
+      {"another port", 302, other.Url("/steal"), false},
+      {"another host", 302, "http://localhost:" + port + "/steal", false},
+      {"another scheme", 302, "https://127.0.0.1:" + port + "/steal", false},
+      {"another host, scheme-relative", 302, "//127.0.0.2:" + port + "/steal", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Redirect("/go", c.location, c.status);
+    const int before = server.Hits("/moved");
+    auto r = WebRequest::Post(server.Url("/go"), {{"token", "secret"}});
+    r->Send();
+    ASSERT_TRUE(RunUntilDone(*r));
+    if (c.follows) {
+      EXPECT_EQ(r->result(), Result::Success) << r->error();
+      EXPECT_EQ(r->text(), "arrived");
+      EXPECT_EQ(server.Hits("/moved"), before + 1);
+      EngineTest::SeenRequest seen = server.LastRequest("/moved");
+      EXPECT_EQ(seen.method, "POST");
+      EXPECT_EQ(seen.Header("token"), "secret");
+    } else {
+      EXPECT_EQ(r->result(), Result::ProtocolError);
+      EXPECT_EQ(r->error().rfind("Redirect to another origin refused: ", 0), 0u) << r->error();
+      EXPECT_NE(r->error().find("/steal"), std::string::npos) << r->error();
+    }
+  }
+  EXPECT_EQ(server.Hits("/steal"), 0);
+  EXPECT_EQ(other.Hits("/steal"), 0);
+}
+
 TEST_F(WebRequestTest, FileIsWrittenOnlyOnSuccess) {
   const std::string target = dir / "dl/sub/bundle.bin";
   const std::string body = Binary(200000);
