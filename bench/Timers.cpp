@@ -7,13 +7,11 @@
 // over 100k (target 20 ms), and the pass in which the members of one parallel all end.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "bench/common/AllocationCounter.h"
+#include "bench/common/ResidentMemory.h"
 #include "engine/core/Host.h"
 #include "engine/core/Time.h"
 #include "timer/TickTimerContext.h"
@@ -40,16 +38,6 @@ void StartTicks(int64_t count) {
     for (int64_t i = 0; i < count; ++i) TimeEx::Tick(1000, -1);
 }
 
-// Resident bytes of the process.
-int64_t Resident() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return int64_t(resident) * sysconf(_SC_PAGESIZE);
-}
-
 // First, while the pool is empty: its contexts stay when the timers end.
 void BM_MemoryPerTimer(benchmark::State& state) {
     const int64_t count = state.range(0);
@@ -60,9 +48,9 @@ void BM_MemoryPerTimer(benchmark::State& state) {
     }
     int64_t grown = 0;
     for (auto _ : state) {
-        const int64_t before = Resident();
+        const int64_t before = Bench::Resident();
         StartTicks(count);
-        grown = Resident() - before;
+        grown = Bench::Resident() - before;
     }
     state.counters["bytes/timer"] = double(grown) / double(count);
     Engine::Host::Reset();

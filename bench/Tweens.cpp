@@ -12,15 +12,13 @@
 
 #include <tweeny/tweeny.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "bench/common/AllocationCounter.h"
+#include "bench/common/ResidentMemory.h"
 #include "engine/core/Host.h"
 #include "engine/core/Time.h"
 #include "tween/Tween.h"
@@ -83,16 +81,6 @@ void Report(benchmark::State& state, int64_t updates, int64_t allocs, int64_t fr
     state.counters["allocs/frame"] = double(allocs) / double(frames ? frames : 1);
 }
 
-// Resident bytes of the process.
-int64_t Resident() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return int64_t(resident) * sysconf(_SC_PAGESIZE);
-}
-
 // ---- memory per live tween (first, while the pools are empty)
 
 void MemoryPerTween(benchmark::State& state) {
@@ -105,31 +93,37 @@ void MemoryPerTween(benchmark::State& state) {
     Targets targets(n, false);
     int64_t grown = 0;
     for (auto _ : state) {
-        const int64_t before = Resident();
+        const int64_t before = Bench::Resident();
         Start(targets.at);
         s.Update();  // started: in the run list
-        grown = Resident() - before;
+        grown = Bench::Resident() - before;
     }
     state.counters["bytes/tween"] = double(grown) / double(n);
     Tween::KillTweens();
 }
 BENCHMARK(MemoryPerTween)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// tweeny's tweens of the same targets, each writing its value through its target's pointer.
+std::vector<tweeny::tween<float>> MakeTweeny(const Targets& targets) {
+    std::vector<tweeny::tween<float>> tweens;
+    tweens.reserve(targets.at.size());
+    for (Target* t : targets.at)
+        tweens.push_back(tweeny::from(0.f).to(1.f).during(30000).via(tweeny::easing::quadraticOut).onStep([t](float v) {
+            t->value = v;
+            return false;
+        }));
+    return tweens;
+}
+
 void MemoryPerTweenTweeny(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
     Targets targets(n, false);
     int64_t grown = 0;
     for (auto _ : state) {
-        const int64_t before = Resident();
-        std::vector<tweeny::tween<float>> tweens;
-        tweens.reserve(n);
-        for (Target* t : targets.at)
-            tweens.push_back(tweeny::from(0.f).to(1.f).during(30000).via(tweeny::easing::quadraticOut).onStep([t](float v) {
-                t->value = v;
-                return false;
-            }));
+        const int64_t before = Bench::Resident();
+        std::vector<tweeny::tween<float>> tweens = MakeTweeny(targets);
         for (auto& t : tweens) t.step(16);
-        grown = Resident() - before;
+        grown = Bench::Resident() - before;
     }
     state.counters["bytes/tween"] = double(grown) / double(n);
 }
@@ -175,17 +169,7 @@ BENCHMARK(TweensThroughPointers)->Apply(Layouts);
 void Tweeny(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
     Targets targets(n, state.range(1) != 0);
-    auto make = [&] {
-        std::vector<tweeny::tween<float>> tweens;
-        tweens.reserve(n);
-        for (Target* t : targets.at)
-            tweens.push_back(tweeny::from(0.f).to(1.f).during(30000).via(tweeny::easing::quadraticOut).onStep([t](float v) {
-                t->value = v;
-                return false;
-            }));
-        return tweens;
-    };
-    std::vector<tweeny::tween<float>> tweens = make();
+    std::vector<tweeny::tween<float>> tweens = MakeTweeny(targets);
     for (int i = 0; i < 20; ++i)
         for (auto& t : tweens) t.step(16);
     int64_t updates = 0, allocs = 0, frames = 0;
@@ -197,7 +181,7 @@ void Tweeny(benchmark::State& state) {
         frames += kFrames;
         updates += int64_t(n) * kFrames;
         state.PauseTiming();
-        tweens = make();
+        tweens = MakeTweeny(targets);
         state.ResumeTiming();
     }
     Report(state, updates, allocs, frames);
