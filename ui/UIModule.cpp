@@ -278,6 +278,7 @@ void UIModule::CallPanelVisibleChange(UIPanel& panel, bool visible) {
 
 // ---- the visibility pass ----
 void UIModule::LayerPart::LegalLayerPanelVisible() {
+    ++_passes;
     _visibles.Clear();
     bool clearAbove = true;
     // Callbacks may change the lists; every step re-reads their length and stays inside them.
@@ -294,7 +295,16 @@ void UIModule::LayerPart::LegalLayerPanelVisible() {
             UIPanel* panel = (*list)[i].Get();
             if (panel == nullptr) continue;
             const bool visible = clearAbove && panel->show();
-            if (panel->SwitchVisible(visible)) module.CallPanelVisibleChange(*panel, visible);
+            if (panel->SwitchVisible(visible)) {
+                const LoadPart::LoadId id = module.loadPart->IdOf(panel->GetPath());
+                const std::uint32_t pass = _passes;
+                module.CallPanelVisibleChange(*panel, visible);
+                // A delegate that closed the panel: a pass run inside its close has listed the rest.
+                if (!module.loadPart->Holds(id)) {
+                    if (pass != _passes) return;
+                    continue;
+                }
+            }
             if (visible) {
                 _visibles.Add(panel->GetPath());
                 if (module.Asset().GetPanelFullScreen(panel->GetPath())) clearAbove = false;

@@ -109,6 +109,7 @@ public:
         bool _force_show_raycast = false;
         Engine::Ref<UILayerData> layerData;
         PathList _visibles;
+        std::uint32_t _passes = 0;  // the visibility passes begun
     };
 
     class LoadPart {
@@ -227,6 +228,9 @@ private:
     bool PanelGone(LoadPart::LoadId id, LayerChangeCheckData& data);
     void UILoadComplete(UIPanel* ui, const std::shared_ptr<ShowPanelAsyncOperation>& op);
     void OnShowCallBack(bool exist, UIPanel* panel, const std::shared_ptr<ShowPanelAsyncOperation>& op);
+    // True, with the show ended and its operation complete, once a callback has closed the load id.
+    bool ShowStops(LoadPart::LoadId id, const std::shared_ptr<ShowPanelAsyncOperation>& op);
+    void EndShow(const std::shared_ptr<ShowPanelAsyncOperation>& op);  // the change check, then completion
     // HideAsync and CloseAsync: the operation waits in colse_hide_list for its completion.
     template <class Op>
     PanelAsyncOperationHandle StartPending(SimpleObjectPool<Op>& pool, std::string_view path, bool hide);

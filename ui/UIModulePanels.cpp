@@ -118,15 +118,20 @@ void UIModule::LoadPart::UILoadComplete(UIPanel* ui, const std::shared_ptr<ShowP
 void UIModule::UILoadComplete(UIPanel* ui, const std::shared_ptr<ShowPanelAsyncOperation>& op) {
     const std::string& path = op->path;
     if (ui != nullptr) {
+        const LoadPart::LoadId id = loadPart->IdOf(path);
         Engine::Ref<UIPanel> panel(ui);
         ui->SetPath(path);
         layerPart->SetOrder(path, ui);
         IViewBridge& bridge = Bridge();
         bridge.Subscribe(path, ui);
+        if (ShowStops(id, op)) return;
         bridge.OnLoad(path);
+        if (ShowStops(id, op)) return;
         if (UIPanel* p = panel.Get()) p->SetState(PanelState::OnLoad);
         if (delPart) delPart->OnPanelLoad(path);
+        if (ShowStops(id, op)) return;
         if (UIPanel* p = panel.Get()) CallPanelVisibleChange(*p, true);
+        if (ShowStops(id, op)) return;
         ui = panel.Get();
     }
     OnShowCallBack(false, ui, op);
@@ -135,13 +140,28 @@ void UIModule::UILoadComplete(UIPanel* ui, const std::shared_ptr<ShowPanelAsyncO
 void UIModule::OnShowCallBack(bool exist, UIPanel* ui, const std::shared_ptr<ShowPanelAsyncOperation>& op) {
     const std::string& path = op->path;
     if (ui != nullptr) {
+        const LoadPart::LoadId id = loadPart->IdOf(path);
         Engine::Ref<UIPanel> panel(ui);
         if (exist) layerPart->SetAsLastOrder(path, ui);
         Bridge().OnShow(path);
+        if (ShowStops(id, op)) return;
         if (UIPanel* p = panel.Get()) p->SetState(PanelState::OnShow);
         if (delPart) delPart->OnPanelShow(path);
+        if (ShowStops(id, op)) return;
     }
-    EndChangeLayerTopChangeCheck(GetPanelLayer(path), path, true, check_show);
+    EndShow(op);
+}
+
+bool UIModule::ShowStops(LoadPart::LoadId id, const std::shared_ptr<ShowPanelAsyncOperation>& op) {
+    if (loadPart->Holds(id)) return false;
+    // The close has reported the tops; the show still counts, as the close counted it out.
+    BeginChangeLayerTopChangeCheck(GetPanelLayer(op->path), check_show);
+    EndShow(op);
+    return true;
+}
+
+void UIModule::EndShow(const std::shared_ptr<ShowPanelAsyncOperation>& op) {
+    EndChangeLayerTopChangeCheck(GetPanelLayer(op->path), op->path, true, check_show);
     op->SetComplete();
     show_op.Set(op);
 }

@@ -76,7 +76,10 @@ public:
         if (onPanelHide) onPanelHide(p);
     }
     void OnPanelLoad(std::string_view p) override { Add("OnPanelLoad", p); }
-    void OnPanelShow(std::string_view p) override { Add("OnPanelShow", p); }
+    void OnPanelShow(std::string_view p) override {
+        Add("OnPanelShow", p);
+        if (onPanelShow) onPanelShow(p);
+    }
     void OnClosePanelAsync(std::string_view p) override { Add("OnClosePanelAsync", p); }
     void OnHidePanelAsync(std::string_view p) override { Add("OnHidePanelAsync", p); }
     void OnShowPanelRequest(std::string_view p) override { Add("OnShowPanelRequest", p); }
@@ -84,6 +87,7 @@ public:
     std::function<void(std::string_view, bool)> onVisibleChange;
     std::function<void(std::string_view)> onPanelClose;
     std::function<void(std::string_view)> onPanelHide;
+    std::function<void(std::string_view)> onPanelShow;
 
 private:
     void Add(const char* what, std::string_view p) { log_.push_back(std::string("del.") + what + " " + std::string(p)); }

@@ -2,6 +2,8 @@
 // under ASan).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/Controls.h"
 #include "tests/ui/UIModuleFixture.h"
 #include "ui/UIEventHelper.h"
@@ -241,3 +243,123 @@ TEST_F(Reentry, AnOperationWhoseNoticeClosesItsPanelStops) {
 }
 
 }  // namespace
+
+// A show whose own notice closes its panel, and may show the path again: the close's notices
+// are the last of that panel, a reopened panel is the one that stays, and the count reported
+// last is the module's own.
+TEST_F(Reentry, AShowWhoseNoticeClosesItsPanelStops) {
+    enum Mode { Loads, Ticket, Loaded };  // loaded at once, through a ticket, or already
+    enum Hook { BecameVisible, PanelShow };
+    struct Case {
+        const char* name;
+        bool caching;
+        Mode mode;
+        Hook hook;
+        bool reopen;  // the hook closes the path, then shows it again
+        const char* lastCount;  // the last count notice of the show
+    } cases[] = {
+        {"visible: close", false, Loads, BecameVisible, false, "del.OnFullScreenCount false 0"},
+        {"visible: close and reopen", false, Loads, BecameVisible, true, "del.OnFullScreenCount true 1"},
+        {"visible: close cached", true, Loads, BecameVisible, false, "del.OnFullScreenCount false 0"},
+        {"visible: close and reopen cached", true, Loads, BecameVisible, true, "del.OnFullScreenCount true 1"},
+        {"ticket: close", false, Ticket, BecameVisible, false, "del.OnFullScreenCount false 0"},
+        {"shown: close", false, Loads, PanelShow, false, "del.OnFullScreenCount false 0"},
+        {"shown: close and reopen", false, Loads, PanelShow, true, "del.OnFullScreenCount true 1"},
+        {"shown again: close", false, Loaded, PanelShow, false, "del.OnFullScreenCount true 1"},
+        {"shown again: close and reopen", false, Loaded, PanelShow, true, "del.OnFullScreenCount true 2"},
+    };
+    const std::string path = "ui/shop/FullScreenShop.asset";
+    PanelCollection panels = table;
+    panels.datas.push_back({path, false, 2, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Testing::TestLoader> with;
+        if (c.caching) with = std::make_shared<CachingLoader>(layerData, &panels, log);
+        else with = std::make_shared<Testing::TestLoader>(layerData, &panels, log);
+        Restart(with);
+        if (c.mode == Loaded) ui->Show(path);
+        if (c.mode == Ticket) loader->asyncPaths.insert(path);
+        bool once = false;
+        auto act = [&] {
+            if (once) return;
+            once = true;
+            ui->Close(path);
+            loader->asyncPaths.clear();
+            if (c.reopen) ui->Show(path);
+        };
+        del->onVisibleChange = [&](std::string_view, bool visible) {
+            if (c.hook == BecameVisible && visible) act();
+        };
+        del->onPanelShow = [&](std::string_view) {
+            if (c.hook == PanelShow) act();
+        };
+        Take();
+        PanelAsyncOperationHandle op = ui->Show(path);
+        if (c.mode == Ticket) {
+            loader->Complete(0);
+            Frame();
+        }
+        del->onVisibleChange = nullptr;
+        del->onPanelShow = nullptr;
+        EXPECT_TRUE(op.isDone());
+        Log log = Take();
+        // Each of the panel's notices once before its close, and once after for the reopened one.
+        auto close = std::find(log.begin(), log.end(), "del.OnPanelClose " + path);
+        ASSERT_NE(close, log.end());
+        for (Log part : {Log(log.begin(), close), Log(close + 1, log.end())}) {
+            std::sort(part.begin(), part.end());
+            for (size_t i = 1; i < part.size(); ++i)
+                if (part[i].find(path) != std::string::npos) {
+                    EXPECT_NE(part[i - 1], part[i]);
+                }
+        }
+        const bool after = std::count(close + 1, log.end(), "del.OnPanelShow " + path) > 0;
+        EXPECT_EQ(after, c.reopen);
+        Log counts;
+        for (const std::string& line : log)
+            if (line.starts_with("del.OnFullScreenCount")) counts.push_back(line);
+        EXPECT_EQ(counts.empty() ? "" : counts.back(), c.lastCount);
+        EXPECT_EQ(ui->GetIsPanelOpen(path), c.reopen);
+        UIPanel* panel = ui->FindPanel(path);
+        EXPECT_EQ(ui->GetLayerTop(2), panel);  // no dead entry over it
+        if (c.reopen) {
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->lastState(), PanelState::OnShow);
+            EXPECT_EQ(Visible(), (std::vector<std::string>{path}));
+        }
+        ui->CloseAll();
+        Take();
+    }
+}
+
+// A visibility pass whose notice closes a panel, or closes and shows it again: the visible list
+// holds the open shown panels once each, top first.
+TEST_F(Reentry, APassWhoseNoticeClosesAPanelListsOpenPanelsOnly) {
+    struct Case {
+        const char* name;
+        std::string closes;  // closed from its own visible notice
+        bool reopen;
+        std::vector<std::string> visible;
+    } cases[] = {
+        {"the layer top closes", Tip, false, {Main, Back}},
+        {"the layer top closes and reopens", Tip, true, {Tip, Main, Back}},
+        {"a panel below closes", Main, false, {Tip, Back}},
+        {"a panel below closes and reopens", Main, true, {Main, Tip, Back}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart(loader);
+        for (const std::string& p : {Back, Main, Tip, Full}) ui->Show(p);
+        bool once = false;
+        del->onVisibleChange = [&](std::string_view p, bool visible) {
+            if (!visible || p != c.closes || once) return;
+            once = true;
+            ui->Close(c.closes);
+            if (c.reopen) ui->Show(c.closes);
+        };
+        ui->Hide(Full);  // the pass shows the three again
+        del->onVisibleChange = nullptr;
+        EXPECT_EQ(Visible(), c.visible);
+        for (const std::string& p : Visible()) EXPECT_TRUE(ui->GetIsPanelOpen(p)) << p;
+    }
+}
