@@ -183,7 +183,8 @@ void Host::SetPause(bool paused) {
 
 void Host::LoadScene() {
     // Its own copy: a destroy callback may start another scene load.
-    const std::vector<Node*> snapshot(Node::Roots());
+    const std::span<Node* const> roots = Node::Roots();
+    const std::vector<Node*> snapshot(roots.begin(), roots.end());
     for (Node* root : snapshot)
         if (!root->destroyed() && !root->kept_) Object::Destroy(root);
 }
@@ -191,7 +192,8 @@ void Host::LoadScene() {
 void Host::Reset() {
     State& s = state();
     Task::DestroyAll();
-    const std::vector<Node*> snapshot(Node::Roots());
+    const std::span<Node* const> roots = Node::Roots();
+    const std::vector<Node*> snapshot(roots.begin(), roots.end());
     for (Node* root : snapshot) Object::Destroy(root);
     // Whatever else the engine owns (assets, loose components), then what callbacks left behind.
     for (uint32_t i = 0; i < ObjectTable::SlotCount(); ++i) {

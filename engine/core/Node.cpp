@@ -9,14 +9,9 @@
 namespace Engine {
 namespace {
 
-std::vector<Node*>& roots() {
-    static std::vector<Node*> list;
+NodeList& roots() {
+    static NodeList list;
     return list;
-}
-
-void EraseOne(std::vector<Node*>& list, Node* node) {
-    auto it = std::find(list.begin(), list.end(), node);
-    if (it != list.end()) list.erase(it);
 }
 
 Node* ChildNamed(const Node* parent, std::string_view name) {
@@ -41,7 +36,7 @@ void CollectSubtree(Node* node, std::vector<Node*>& out) {
         Node* n = stack.back();
         stack.pop_back();
         out.push_back(n);
-        const std::vector<Node*>& children = n->children();
+        const std::span<Node* const> children = n->children();
         for (size_t i = children.size(); i-- > 0;) stack.push_back(children[i]);
     }
 }
@@ -63,17 +58,17 @@ Node* Node::Create(std::string name, Node* parent) {
 // ---- hierarchy
 
 void Node::Detach() {
-    if (parent_ != nullptr)
-        EraseOne(parent_->children_, this);
-    else
-        EraseOne(roots(), this);
+    NodeList& list = siblings();
+    if (int at = list.IndexOf(this); at >= 0) list.Erase(size_t(at));
     parent_ = nullptr;
 }
 
 void Node::Attach(Node* parent) {
     parent_ = parent;
-    (parent != nullptr ? parent->children_ : roots()).push_back(this);
+    siblings().PushBack(this);
 }
+
+NodeList& Node::siblings() const { return parent_ != nullptr ? parent_->children_ : roots(); }
 
 Node* Node::root() {
     Node* n = this;
@@ -109,29 +104,16 @@ bool Node::SetParent(Node* parent) {
     return true;
 }
 
-int Node::GetSiblingIndex() const {
-    const std::vector<Node*>& list = parent_ != nullptr ? parent_->children_ : roots();
-    auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? -1 : int(it - list.begin());
-}
+int Node::GetSiblingIndex() const { return siblings().IndexOf(this); }
 
 void Node::SetSiblingIndex(int index) {
-    std::vector<Node*>& list = parent_ != nullptr ? parent_->children_ : roots();
-    auto it = std::find(list.begin(), list.end(), this);
-    if (it == list.end()) return;
-    int count = int(list.size());
-    index = std::clamp(index, 0, count - 1);
-    int from = int(it - list.begin());
-    if (from < index)
-        std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + index + 1);
-    else if (from > index)
-        std::rotate(list.begin() + index, list.begin() + from, list.begin() + from + 1);
+    NodeList& list = siblings();
+    int from = list.IndexOf(this);
+    if (from < 0) return;
+    list.Move(size_t(from), size_t(std::clamp(index, 0, int(list.size()) - 1)));
 }
 
-void Node::SetAsLastSibling() {
-    const std::vector<Node*>& list = parent_ != nullptr ? parent_->children_ : roots();
-    SetSiblingIndex(int(list.size()) - 1);
-}
+void Node::SetAsLastSibling() { SetSiblingIndex(int(siblings().size()) - 1); }
 
 Node* Node::Find(std::string_view path) const {
     if (path.empty()) return nullptr;
@@ -149,7 +131,7 @@ Node* Node::FindActive(std::string_view path) {
     if (path.empty()) return nullptr;
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
-    for (Node* r : roots()) {
+    for (Node* r : Roots()) {
         Node* found = FirstActiveNamed(r, first);
         if (found == nullptr) continue;
         if (slash == std::string_view::npos) return found;
@@ -161,7 +143,7 @@ Node* Node::FindActive(std::string_view path) {
 
 // ---- scene roots
 
-const std::vector<Node*>& Node::Roots() { return roots(); }
+std::span<Node* const> Node::Roots() { return roots().view(); }
 
 void Node::DontDestroyOnLoad(Object* target) {
     Node* node = dynamic_cast<Node*>(target);
@@ -177,7 +159,7 @@ bool Node::keptAcrossLoads() const {
     return n->kept_;
 }
 
-void Node::ResetScene() { roots().clear(); }
+void Node::ResetScene() { roots().Clear(); }
 
 // ---- activity
 
@@ -267,7 +249,7 @@ void Node::OnDestroyRequested() {
     for (Component* c : comps)
         if (c->awoken_) Guarded([c] { c->OnDestroy(); });
     for (Node* n : nodes) {
-        n->children_.clear();
+        n->children_.Clear();
         n->components_.clear();
     }
 }

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/NodeList.h"
 #include "engine/core/Object.h"
 
 namespace Engine {
@@ -43,7 +45,7 @@ public:
     Node* root();
     size_t childCount() const { return children_.size(); }
     Node* GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
-    const std::vector<Node*>& children() const { return children_; }
+    std::span<Node* const> children() const { return children_.view(); }  // valid until the children change
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);  // clamped to [0, count-1]
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -56,7 +58,7 @@ public:
     static Node* FindActive(std::string_view path);
 
     // ---- scene roots and scene loads
-    static const std::vector<Node*>& Roots();  // every scene root in order; do not destroy while walking it
+    static std::span<Node* const> Roots();  // every scene root in order, valid until the roots change
     static void DontDestroyOnLoad(Object* target);  // keeps target's root node (a component's node's root)
     bool keptAcrossLoads() const;                   // true when this node's root is kept
 
@@ -95,12 +97,13 @@ private:
 
     void Detach();                       // out of parent's children or the root list
     void Attach(Node* parent);           // appended last
+    NodeList& siblings() const;          // parent's children or the root list
     void UpdateActive(bool parentActive, std::vector<Component*>& changed);
     void RemoveComponent(Component* component);
     static void ResetScene();            // Host::Reset: forget every root
 
     Node* parent_ = nullptr;
-    std::vector<Node*> children_;
+    NodeList children_;
     std::vector<Component*> components_;
     HideFlags hideFlags_ = HideFlags::None;
     bool activeSelf_ = true;

@@ -43,7 +43,8 @@ std::vector<Node*> Scene::Load(SceneLoadMode mode) const {
     }
     if (mode == SceneLoadMode::Single) {
         // What Host::LoadScene does, sparing the holder.
-        std::vector<Node*> old(Node::Roots().begin(), Node::Roots().end());
+        const std::span<Node* const> current = Node::Roots();
+        std::vector<Node*> old(current.begin(), current.end());
         for (Node* root : old)
             if (root != holder && !root->destroyed() && !root->keptAcrossLoads()) Object::Destroy(root);
     }

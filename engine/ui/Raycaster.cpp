@@ -74,7 +74,7 @@ void GraphicRaycaster::Collect(bool blockedAbove, Vector2 screenPoint) {
         if (graphic != nullptr && transform != nullptr && graphic->isActiveAndEnabled() && graphic->raycastTarget() &&
             placement.Contains(screenPoint) && graphic->PassesHitFilters(screenPoint))
             hits_.push_back(graphic);
-        const std::vector<Node*>& children = node.children();
+        const std::span<Node* const> children = node.children();
         for (size_t i = children.size(); i-- > 0;) stack_.push_back(Step{children[i], placement, blocked});
     }
 }

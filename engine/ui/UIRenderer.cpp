@@ -85,7 +85,7 @@ void UIRenderer::Render(const Canvas& canvas, PixelImage& image, Color32 backgro
         stack_.pop_back();
         if (!node->activeInHierarchy()) continue;  // destroyed by a mesh modifier, too
         DrawNode(*node, image);
-        const std::vector<Node*>& children = node->children();
+        const std::span<Node* const> children = node->children();
         for (size_t i = children.size(); i-- > 0;) stack_.push_back(children[i]);
     }
 }

@@ -4,10 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
 #include "engine/core/Host.h"
+#include "engine/core/Node.h"
 #include "engine/core/Time.h"
 
 namespace Testing {
+
+// A copy of a node list (children or roots), to compare or to keep across changes.
+inline std::vector<Engine::Node*> NodeVector(std::span<Engine::Node* const> nodes) {
+    return {nodes.begin(), nodes.end()};
+}
 
 // Advances the manual clock by seconds and runs one frame.
 inline void StepFrame(double seconds = 0.016) {

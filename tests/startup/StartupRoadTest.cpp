@@ -66,7 +66,7 @@ protected:
     }
     static std::vector<Engine::Node*> LauncherChildren() {
         Engine::Node* launcher = Engine::Node::FindActive("Launcher");
-        return launcher != nullptr ? launcher->children() : std::vector<Engine::Node*>();
+        return launcher != nullptr ? Testing::NodeVector(launcher->children()) : std::vector<Engine::Node*>();
     }
     // Starts the sample and waits for its welcome line: the game's node, the launcher's one
     // child; none when the start or the wait fails or the launcher holds another number.

@@ -1,3 +1,4 @@
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ using namespace Engine;
 using Testing::EngineTest;
 using Testing::StepFrame;
 
-std::string Names(const std::vector<Node*>& nodes) {
+std::string Names(std::span<Node* const> nodes) {
     std::string out;
     for (Node* n : nodes) out += (out.empty() ? "" : ",") + n->name();
     return out;

@@ -47,7 +47,7 @@ TEST_F(SceneTest, SingleLoadReplacesTheSceneAndKeepsPersistentRoots) {
     std::vector<Node*> roots = Scene::LoadFile(folder / "main.scene");
     ASSERT_EQ(roots.size(), 2u);
     EXPECT_FALSE(oldRef);
-    EXPECT_EQ(Node::Roots(), (std::vector<Node*>{kept, roots[0], roots[1]}));
+    EXPECT_EQ(Testing::NodeVector(Node::Roots()), (std::vector<Node*>{kept, roots[0], roots[1]}));
     EXPECT_EQ(roots[0]->GetComponent<Linker>()->target.Get(), roots[1]->GetComponent<Target>());
     EXPECT_EQ(roots[1]->GetComponent<Target>()->buddy.Get(), roots[0]);
     EXPECT_FALSE(roots[0]->keptAcrossLoads());
@@ -64,7 +64,7 @@ TEST_F(SceneTest, SingleLoadReplacesTheSceneAndKeepsPersistentRoots) {
 
 TEST_F(SceneTest, AdditiveLoadKeepsTheCurrentScene) {
     std::vector<Node*> roots = Scene::Parse(kScene)->Load(SceneLoadMode::Additive);
-    EXPECT_EQ(Node::Roots(), (std::vector<Node*>{old, kept, roots[0], roots[1]}));
+    EXPECT_EQ(Testing::NodeVector(Node::Roots()), (std::vector<Node*>{old, kept, roots[0], roots[1]}));
 }
 
 TEST_F(SceneTest, BadScenesLeaveTheCurrentSceneAlone) {
@@ -78,7 +78,7 @@ TEST_F(SceneTest, BadScenesLeaveTheCurrentSceneAlone) {
     for (const char* text : bad) {
         WriteFile(text);
         EXPECT_THROW(Scene::LoadFile(folder / "main.scene"), JsonError) << text;
-        EXPECT_EQ(Node::Roots(), (std::vector<Node*>{old, kept})) << text;
+        EXPECT_EQ(Testing::NodeVector(Node::Roots()), (std::vector<Node*>{old, kept})) << text;
     }
     EXPECT_TRUE(Log().empty());
     EXPECT_THROW(Scene::LoadFile(folder / "missing.scene"), JsonError);
@@ -134,7 +134,7 @@ TEST_F(SceneTest, ASceneThatIsNotARegularFileIsAnError) {
             EXPECT_NE(std::string(e.what()).find("Not a regular file"), std::string::npos) << e.what();
         }
     }
-    EXPECT_EQ(Node::Roots(), (std::vector<Node*>{old, kept}));
+    EXPECT_EQ(Testing::NodeVector(Node::Roots()), (std::vector<Node*>{old, kept}));
 }
 
 TEST_F(SceneTest, SnapshotOfRootsLoadsBackWithCrossReferences) {

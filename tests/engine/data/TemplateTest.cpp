@@ -38,7 +38,7 @@ TEST_F(TemplateTest, InstantiatesDeepCopiesWithReferencesRepointed) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(first, second);
-    EXPECT_EQ(parent->children(), (std::vector<Node*>{first, second}));
+    EXPECT_EQ(Testing::NodeVector(parent->children()), (std::vector<Node*>{first, second}));
 
     for (Node* copy : {first, second}) {
         ASSERT_EQ(copy->childCount(), 2u);
