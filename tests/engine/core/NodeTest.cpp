@@ -45,6 +45,45 @@ TEST_F(NodeTest, ChildrenKeepOrderAndSiblingIndexMoves) {
     EXPECT_EQ(Names(p->children()), "d,b,c,a");
 }
 
+// One running order among children and among the roots: moves to either end, through the
+// middle and to the same index, then removals at the front, in the middle and near the back.
+TEST_F(NodeTest, SiblingMovesAndRemovalsKeepOrder) {
+    enum Op { To, First, Last, Remove };
+    struct Step {
+        Op op;
+        const char* node;
+        int index;
+        const char* order;
+    } steps[] = {
+        {To, "a", 0, "a,b,c,d,e,f,g,h"},     {Last, "a", 0, "b,c,d,e,f,g,h,a"},  {Last, "b", 0, "c,d,e,f,g,h,a,b"},
+        {First, "b", 0, "b,c,d,e,f,g,h,a"},  {First, "h", 0, "h,b,c,d,e,f,g,a"}, {To, "c", 5, "h,b,d,e,f,c,g,a"},
+        {To, "f", 1, "h,f,b,d,e,c,g,a"},     {To, "g", 6, "h,f,b,d,e,c,g,a"},    {To, "d", 99, "h,f,b,e,c,g,a,d"},
+        {To, "e", -5, "e,h,f,b,c,g,a,d"},    {Remove, "e", 0, "h,f,b,c,g,a,d"},  {Remove, "b", 0, "h,f,c,g,a,d"},
+        {Remove, "a", 0, "h,f,c,g,d"},       {Last, "h", 0, "f,c,g,d,h"},        {First, "g", 0, "g,f,c,d,h"},
+        {Remove, "c", 0, "g,f,d,h"},
+    };
+    for (bool roots : {true, false}) {
+        Host::Reset();
+        Node* parent = roots ? nullptr : Node::Create("p");
+        auto list = [&] { return parent != nullptr ? parent->children() : Node::Roots(); };
+        for (const char* n : {"a", "b", "c", "d", "e", "f", "g", "h"}) Node::Create(n, parent);
+        for (const Step& s : steps) {
+            Node* n = nullptr;
+            for (Node* sibling : list())
+                if (sibling->name() == s.node) n = sibling;
+            ASSERT_NE(n, nullptr) << s.node;
+            switch (s.op) {
+                case To: n->SetSiblingIndex(s.index); break;
+                case First: n->SetAsFirstSibling(); break;
+                case Last: n->SetAsLastSibling(); break;
+                case Remove: Object::Destroy(n); break;
+            }
+            EXPECT_EQ(Names(list()), s.order) << (roots ? "roots, " : "children, ") << s.node;
+            for (size_t i = 0; i < list().size(); ++i) EXPECT_EQ(list()[i]->GetSiblingIndex(), int(i));
+        }
+    }
+}
+
 TEST_F(NodeTest, SetParentMovesToLastChildAndRefusesCycles) {
     Node* a = Node::Create("a");
     Node* b = Node::Create("b", a);
