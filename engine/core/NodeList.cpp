@@ -13,7 +13,11 @@ int NodeList::IndexOf(const Node* node) const {
     return -1;
 }
 
-void NodeList::PushBack(Node* node) { items_.push_back(node); }
+void NodeList::PushBack(Node* node) {
+    // Full storage with room enough in front: the room is used before the storage grows.
+    if (items_.size() == items_.capacity() && head_ > 0 && head_ >= size() / 2) Rebase(0);
+    items_.push_back(node);
+}
 
 void NodeList::Erase(size_t index) {
     const size_t n = size();
@@ -41,7 +45,7 @@ void NodeList::Move(size_t from, size_t to) {
         } else {
             std::copy_backward(b, b + from, b + from + 1);
             ++head_;
-            items_.push_back(nullptr);
+            PushBack(nullptr);
             b = run();
             std::copy_backward(b + to, b + n - 1, b + n);
         }

@@ -1,8 +1,8 @@
 // NodeList: the ordered children of a node, and the scene roots. One contiguous run with room
 // kept in front of it, so a removal or a move shifts only the shorter side: a node taken from
 // near either end, or moved to either end, costs its distance to the nearer end (amortized).
-// The room is given back once it outgrows the run; the storage keeps its capacity, so a steady
-// cycle of moves allocates nothing.
+// The room is given back once it outgrows the run, or used up before the storage grows; the
+// storage keeps its capacity, so a steady cycle of moves allocates nothing.
 #pragma once
 
 #include <cstddef>
