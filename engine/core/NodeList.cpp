@@ -53,7 +53,7 @@ void NodeList::Move(size_t from, size_t to) {
         if (from - to <= to + (n - 1 - from)) {
             std::copy_backward(b + to, b + from, b + from + 1);
         } else {
-            if (head_ == 0) Rebase((n + 1) / 2);  // room for about half as many moves again
+            if (head_ == 0) Rebase((n + 1) / 2);  // room for the next n/2 moves through the front
             b = run();
             std::copy(b + from + 1, b + n, b + from);
             items_.pop_back();
