@@ -73,6 +73,11 @@ protected:
             if (line.starts_with("del.OnPanelClose ")) out.push_back(line.substr(17));
         return out;
     }
+    // A fresh module over panels, its loader caching panel objects or not.
+    void RestartWith(bool caching, PanelCollection& panels) {
+        if (caching) Restart(std::make_shared<CachingLoader>(layerData, &panels, log));
+        else Restart(std::make_shared<Testing::TestLoader>(layerData, &panels, log));
+    }
     int Closes(const Log& log, const std::string& path) {
         return int(std::count(log.begin(), log.end(), "del.OnPanelClose " + path));
     }
@@ -195,10 +200,7 @@ TEST_F(Reentry, AnOperationWhoseNoticeClosesItsPanelStops) {
     panels.datas.push_back({path, false, 2, true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::shared_ptr<Testing::TestLoader> with;
-        if (c.caching) with = std::make_shared<CachingLoader>(layerData, &panels, log);
-        else with = std::make_shared<Testing::TestLoader>(layerData, &panels, log);
-        Restart(with);
+        RestartWith(c.caching, panels);
         ui->Show(path);
         bool once = false;
         auto act = [&] {
@@ -273,10 +275,7 @@ TEST_F(Reentry, AShowWhoseNoticeClosesItsPanelStops) {
     panels.datas.push_back({path, false, 2, true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::shared_ptr<Testing::TestLoader> with;
-        if (c.caching) with = std::make_shared<CachingLoader>(layerData, &panels, log);
-        else with = std::make_shared<Testing::TestLoader>(layerData, &panels, log);
-        Restart(with);
+        RestartWith(c.caching, panels);
         if (c.mode == Loaded) ui->Show(path);
         if (c.mode == Ticket) loader->asyncPaths.insert(path);
         bool once = false;
