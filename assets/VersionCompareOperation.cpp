@@ -10,6 +10,7 @@
 #include "assets/FileOperations.h"
 #include "assets/OperationChain.h"
 #include "engine/io/Files.h"
+#include "engine/io/Paths.h"
 
 namespace LumoAsset {
 
@@ -24,13 +25,6 @@ std::shared_ptr<ManifestData> Decode(const std::vector<uint8_t>& bytes) {
         return nullptr;
     }
     return m;
-}
-
-// The first bundle of the manifest whose name would leave the local folder, or none.
-const BundleData* BadName(const ManifestData& manifest) {
-    for (const auto& b : manifest.bundles)
-        if (!AssetsInternal::GetBundleLocalPath(b->bundleName)) return b.get();
-    return nullptr;
 }
 
 // Names the file comparison never lists for deletion: version data and manifests (a stray
@@ -132,11 +126,7 @@ void VersionCompareOperation::Fetched(const std::string& localPath, const std::v
         Finish();
         return;
     }
-    if (const BundleData* bad = BadName(*remote)) {
-        SetErr("Bad file name: " + bad->bundleName);
-        Finish();
-        return;
-    }
+    if (Refused(*remote)) return;
     ++fetched_;
     if (compareType != VersionCompareType::Manifest) {
         AppendTo(remoteBundles_, remote->bundles);
@@ -163,11 +153,7 @@ void VersionCompareOperation::CompareManifest(const std::shared_ptr<ManifestData
             me->Finish();
             return;
         }
-        if (const BundleData* bad = BadName(*local)) {
-            me->SetErr("Bad file name: " + bad->bundleName);
-            me->Finish();
-            return;
-        }
+        if (me->Refused(*local)) return;
         if (local->version != remote->version) {
             std::vector<BundlePtr> changed, deleted, added;
             BundleData::Compare(local->bundles, remote->bundles, changed, deleted, added);
@@ -177,6 +163,16 @@ void VersionCompareOperation::CompareManifest(const std::shared_ptr<ManifestData
         }
         me->SaveManifest(remote, localPath);
     });
+}
+
+bool VersionCompareOperation::Refused(const ManifestData& manifest) {
+    for (const auto& b : manifest.bundles) {
+        if (Engine::Paths::IsSafeName(b->bundleName)) continue;
+        SetErr("Bad file name: " + b->bundleName);
+        Finish();
+        return true;
+    }
+    return false;
 }
 
 template <class T>

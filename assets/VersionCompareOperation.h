@@ -53,6 +53,8 @@ private:
     void Compare();
     void Fetched(const std::string& localPath, const std::vector<uint8_t>& bytes, const std::string& url);
     void CompareManifest(const std::shared_ptr<ManifestData>& remote, const std::string& localPath);
+    // Ends the walk with "Bad file name: " for a bundle name that would leave the local folder.
+    bool Refused(const ManifestData& manifest);
     void SaveManifest(const std::shared_ptr<ManifestData>& remote, const std::string& localPath);
     // The record's encoding written to `path`; none, with the error set, when it cannot be encoded.
     template <class T>
