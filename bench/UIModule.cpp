@@ -130,22 +130,33 @@ protected:
     void InitComponents() override {}
 };
 
+// A list view with a pool of items made from its one child; taken apart with the engine state.
+struct PoolSetup {
+    PoolSetup() {
+        Engine::Host::Reset();
+        Engine::Node* root = Engine::Node::Create("List");
+        Engine::Node* item = Engine::Node::Create("Item", root);
+        list->SetNode(root);
+        pool = list->CreateWidgetPool<Item>(item, root);
+    }
+    ~PoolSetup() {
+        list->ClearFields();
+        list.reset();
+        Engine::Host::Reset();
+    }
+    std::shared_ptr<List> list = std::make_shared<List>();
+    WidgetPool<Item>* pool = nullptr;
+};
+
 void WidgetPoolGetSet(benchmark::State& state) {
-    Engine::Host::Reset();
-    Engine::Node* root = Engine::Node::Create("List");
-    Engine::Node* item = Engine::Node::Create("Item", root);
-    auto list = std::make_shared<List>();
-    list->SetNode(root);
-    WidgetPool<Item>* pool = list->CreateWidgetPool<Item>(item, root);
+    PoolSetup s;
     std::vector<std::shared_ptr<Item>> out;
     out.reserve(16);
     Measure(state, 32, [&] {
-        for (int i = 0; i < 16; ++i) out.push_back(pool->Get());
-        for (auto& v : out) pool->Set(v);
+        for (int i = 0; i < 16; ++i) out.push_back(s.pool->Get());
+        for (auto& v : out) s.pool->Set(v);
         out.clear();
     });
-    list->ClearFields();
-    Engine::Host::Reset();
 }
 BENCHMARK(WidgetPoolGetSet);
 
@@ -159,17 +170,12 @@ void WidgetPool50k(benchmark::State& state, PoolPhase phase) {
     out.reserve(count);
     for (auto _ : state) {
         state.PauseTiming();
-        Engine::Host::Reset();
-        Engine::Node* root = Engine::Node::Create("List");
-        Engine::Node* item = Engine::Node::Create("Item", root);
-        auto list = std::make_shared<List>();
-        list->SetNode(root);
-        WidgetPool<Item>* pool = list->CreateWidgetPool<Item>(item, root);
+        auto s = std::make_unique<PoolSetup>();
         auto getAll = [&] {
-            for (int i = 0; i < count; ++i) out.push_back(pool->Get());
+            for (int i = 0; i < count; ++i) out.push_back(s->pool->Get());
         };
         auto setAll = [&] {
-            for (auto& v : out) pool->Set(v);
+            for (auto& v : out) s->pool->Set(v);
             out.clear();
         };
         if (phase != PoolPhase::FirstGet) getAll();
@@ -179,9 +185,7 @@ void WidgetPool50k(benchmark::State& state, PoolPhase phase) {
         else getAll();
         state.PauseTiming();
         out.clear();
-        list->ClearFields();
-        list.reset();
-        Engine::Host::Reset();
+        s.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
