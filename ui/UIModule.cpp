@@ -267,13 +267,15 @@ bool UIModule::PanelGone(LoadPart::LoadId id, LayerChangeCheckData& data) {
     return true;
 }
 
-void UIModule::CallPanelVisibleChange(UIPanel& panel, bool visible) {
+bool UIModule::CallPanelVisibleChange(UIPanel& panel, bool visible) {
     const LoadPart::LoadId id = loadPart->IdOf(panel.GetPath());
     if (delPart) delPart->OnVisibleChange(panel.GetPath(), visible);
     // A delegate that closed the panel meanwhile: its close has told the bridge.
-    if (!bridgePart || !loadPart->Holds(id)) return;
+    if (!loadPart->Holds(id)) return false;
+    if (!bridgePart) return true;
     if (visible) bridgePart->OnBecameVisible(panel.GetPath());
     else bridgePart->OnBecameInvisible(panel.GetPath());
+    return true;
 }
 
 // ---- the visibility pass ----
@@ -296,11 +298,9 @@ void UIModule::LayerPart::LegalLayerPanelVisible() {
             if (panel == nullptr) continue;
             const bool visible = clearAbove && panel->show();
             if (panel->SwitchVisible(visible)) {
-                const LoadPart::LoadId id = module.loadPart->IdOf(panel->GetPath());
                 const std::uint32_t pass = _passes;
-                module.CallPanelVisibleChange(*panel, visible);
                 // A delegate that closed the panel: a pass run inside its close has listed the rest.
-                if (!module.loadPart->Holds(id)) {
+                if (!module.CallPanelVisibleChange(*panel, visible)) {
                     if (pass != _passes) return;
                     continue;
                 }

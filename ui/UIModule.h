@@ -223,7 +223,7 @@ private:
     void BeginChangeLayerTopChangeCheck(int layer, LayerChangeCheckData& data);
     void EndChangeLayerTopChangeCheck(int layer, std::string_view path, bool show, LayerChangeCheckData& data);
     void CalcHideSceneCount(std::string_view path, bool show);
-    void CallPanelVisibleChange(UIPanel& panel, bool visible);
+    bool CallPanelVisibleChange(UIPanel& panel, bool visible);  // false once a callback closed the panel
     // True, with the check ended without notices, once a callback has closed the load id.
     bool PanelGone(LoadPart::LoadId id, LayerChangeCheckData& data);
     void UILoadComplete(UIPanel* ui, const std::shared_ptr<ShowPanelAsyncOperation>& op);
