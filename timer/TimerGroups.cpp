@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/core/EndedEntries.h"
+
 namespace LumoTimer {
 
 namespace {
@@ -136,11 +138,7 @@ void TimerParallel::Run() {
 
 void TimerParallel::OnContextEnd(ITimerContext member, std::size_t at) {
     if (canceled_ || isDone_) return;
-    // Its entry becomes none and the ended ones at the end go: the list is empty once every
-    // member ended, in time linear in them.
-    if (at < contexts.size() && contexts[at] == member) contexts[at] = ITimerContext();
-    while (!contexts.empty() && contexts.back().none()) contexts.pop_back();
-    if (contexts.empty()) Complete();
+    if (Engine::EndEntry(contexts, at, member)) Complete();
 }
 
 void TimerParallel::_OnTick(float time, float delta) {

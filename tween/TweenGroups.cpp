@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/EndedEntries.h"
 #include "tween/ContextPool.h"
 #include "tween/Tween.h"
 
@@ -163,11 +164,8 @@ void TweenParallel::OnceLoop() {
 
 void TweenParallel::OnContextEnd(ITweenContext<> child, std::size_t at) {
     if (canceled() || isDone()) return;
-    // Its entry becomes none (a child of an earlier pass finds another there); the ended ones
-    // at the end go, so the list is empty once every child ended, in time linear in them.
-    if (at < contexts.size() && contexts[at] == child) contexts[at] = {};
-    while (!contexts.empty() && contexts.back() == ITweenContext<>()) contexts.pop_back();
-    if (!contexts.empty()) return;
+    // A child of an earlier pass finds another at its entry, which stays.
+    if (!Engine::EndEntry(contexts, at, child)) return;
     ++_loops;
     if (loops == -1 || _loops < loops) OnceLoop();
     else Complete();
