@@ -23,10 +23,10 @@ std::string Capped(std::string path) {
 }
 
 std::string Join(std::string_view outer, const std::string& inner) {
-    std::string path(outer.substr(0, MaxPath));
+    std::string path(outer);
     if (!inner.empty()) {
         if (!path.empty() && inner.front() != '[') path += '.';
-        path.append(inner, 0, MaxPath);
+        path += inner;
     }
     return path;
 }

@@ -50,5 +50,33 @@ TEST(Json, ParsesAsTheLibraryDoes) {
     }
 }
 
+// A path over 1,024 bytes keeps its start, cut at a whole character, and ends in "...", however
+// it was made: given whole, or joined from outer paths with or without one of its own.
+TEST(Json, LongErrorPathsAreCutToWholeCharactersEndingInDots) {
+    std::string e2;  // "é" 1,000 times: 2,000 bytes
+    for (int i = 0; i < 1000; ++i) e2 += "\u00e9";
+    std::string e2Cut;  // 510 of them: the last whole character within 1,021 bytes
+    for (int i = 0; i < 510; ++i) e2Cut += "\u00e9";
+    const std::string a(2000, 'a');
+    const std::string aCut = a.substr(0, 1021) + "...";
+    const struct {
+        const char* name;
+        JsonError error;
+        std::string path;
+    } cases[] = {
+        {"given", JsonError(a, "r"), aCut},
+        {"given, two-byte characters", JsonError(e2, "r"), e2Cut + "..."},
+        {"outer, none inside", JsonError("", "r").Within(a), aCut},
+        {"outer of two-byte characters, none inside", JsonError("", "r").Within(e2), e2Cut + "..."},
+        {"outer and inner", JsonError("x", "r").Within(a), aCut},
+        {"inner", JsonError(a, "r").Within("top"), ("top." + a).substr(0, 1021) + "..."},
+        {"short", JsonError("[0]", "r").Within("list").Within("top"), "top.list[0]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.error.Path(), c.path) << c.name;
+        EXPECT_EQ(c.error.what(), c.path + ": r") << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace Engine
