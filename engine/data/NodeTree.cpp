@@ -25,7 +25,10 @@ std::string PathFrom(const Node* top, const Node* node) {
     std::vector<const Node*> chain;
     for (const Node* n = node; n != nullptr; n = n == top ? nullptr : n->parent()) chain.push_back(n);
     std::string out;
-    for (size_t i = chain.size(); i-- > 0;) out = ChildPath(out, chain[i]->name());
+    for (size_t i = chain.size(); i-- > 0;) {
+        if (!out.empty()) out += '/';  // as ChildPath, appended in place
+        out += chain[i]->name();
+    }
     return out;
 }
 
