@@ -194,8 +194,10 @@ TEST_F(WebRequestTest, BodyOverItsMaximumEndsTheTransferAtTheLimit) {
   const struct {
     const char* path;
     Result result;
-  } cases[] = {{"/announced", Result::DataProcessingError}, {"/streamed", Result::DataProcessingError},
-               {"/failing", Result::ProtocolError}};
+    bool atHeaders;  // refused before any byte of the body
+  } cases[] = {{"/announced", Result::DataProcessingError, true},
+               {"/streamed", Result::DataProcessingError, false},
+               {"/failing", Result::ProtocolError, false}};
   for (const auto& c : cases) {
     auto r = WebRequest::Get(server.Url(c.path));
     r->SetMaxLength(1 << 20);
@@ -203,15 +205,13 @@ TEST_F(WebRequestTest, BodyOverItsMaximumEndsTheTransferAtTheLimit) {
     ASSERT_TRUE(RunUntilDone(*r)) << c.path;
     EXPECT_EQ(r->result(), c.result) << c.path << ": " << r->error();
     EXPECT_LE(r->data().size(), size_t(1) << 20) << c.path;
+    if (c.atHeaders) {
+      EXPECT_TRUE(r->data().empty()) << c.path;
+    }
     if (c.result == Result::DataProcessingError) {
       EXPECT_EQ(r->error(), "Response body is longer than 1048576 bytes: " + server.Url(c.path));
     }
   }
-  auto announced = WebRequest::Get(server.Url("/announced"));
-  announced->SetMaxLength(1 << 20);
-  announced->Send();
-  ASSERT_TRUE(RunUntilDone(*announced));
-  EXPECT_TRUE(announced->data().empty());  // refused on its headers
 }
 
 // A POST's answer moves out as text, without a copy.
