@@ -25,7 +25,7 @@ std::string Capped(std::string path) {
 std::string Join(std::string_view outer, const std::string& inner) {
     std::string path(outer);
     if (!inner.empty()) {
-        if (!path.empty() && inner.front() != '[') path += '.';
+        if (!path.empty() && inner.front() != '[' && inner.front() != ':') path += '.';  // "a[0]", "Node:Type"
         path += inner;
     }
     return path;

@@ -218,5 +218,20 @@ TEST_F(TemplateTest, DataNestedPastTheBoundIsAnErrorWithNothingLeftBehind) {
     EXPECT_EQ(Node::Roots().size(), 1u);
 }
 
+// A write names where it failed as a read does: "Root/Child:Type.field".
+TEST_F(TemplateTest, AFailedWriteNamesTheNodeAndComponentAsAReadDoes) {
+    Node* root = Node::Create("Root");
+    Nested* nested = Node::Create("Leaf", root)->AddComponent<Nested>();
+    nested->nest = std::make_shared<Nest>();
+    nested->nest->inner = nested->nest;  // a cycle: nested past the bound
+    try {
+        Template::FromNode(*root);
+        ADD_FAILURE() << "wrote a cycle";
+    } catch (const JsonError& e) {
+        EXPECT_TRUE(e.Path().starts_with("Root/Leaf:Nested.nest.")) << e.Path().substr(0, 100);
+    }
+    nested->nest->inner.reset();
+}
+
 }  // namespace
 }  // namespace Engine
