@@ -8,10 +8,10 @@
 
 #include "bench/common/AllocationCounter.h"
 #include "core/Launcher.h"
-#include "core/startup/AOTHelper.h"
-#include "core/startup/AOTView.h"
 #include "engine/core/Host.h"
 #include "engine/core/Time.h"
+#include "startup/AOTHelper.h"
+#include "startup/AOTView.h"
 #include "tests/common/LoopbackServer.h"
 #include "timer/TimeEx.h"
 #include "tween/Tween.h"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/Launcher.h"
-#include "core/startup/AOTHelper.h"
 #include "engine/core/Host.h"
 #include "engine/core/Time.h"
+#include "startup/AOTHelper.h"
 #include "tests/common/LoopbackServer.h"
 
 namespace {

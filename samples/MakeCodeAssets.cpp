@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/startup/AOTDefine.h"
-#include "core/startup/MetadataAssemblyList.h"
 #include "engine/data/Json.h"
 #include "engine/hotupdate/Metadata.h"
 #include "engine/io/Files.h"
+#include "startup/AOTDefine.h"
+#include "startup/MetadataAssemblyList.h"
 
 namespace {
 

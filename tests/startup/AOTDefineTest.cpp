@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/startup/AOTAssetsSetting.h"
-#include "core/startup/AOTDefine.h"
 #include "engine/core/Application.h"
 #include "engine/data/DataAsset.h"
+#include "startup/AOTAssetsSetting.h"
+#include "startup/AOTDefine.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "core/DataCompress.h"
-#include "core/startup/AOTGame.h"
 #include "engine/core/Time.h"
 #include "engine/data/Scene.h"
+#include "startup/AOTGame.h"
 #include "tests/startup/StartupFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Events.h"
-#include "core/startup/AOTView.h"
+#include "startup/AOTView.h"
 #include "tests/common/EngineFixture.h"
 #include "timer/TimeEx.h"
 #include "tween/Tween.h"

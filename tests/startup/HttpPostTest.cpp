@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "core/Launcher.h"
-#include "core/startup/AOTDefine.h"
-#include "core/startup/AOTHelper.h"
-#include "core/startup/ResVersion.h"
-#include "core/startup/SDKAsyncOperationAwaiter.h"
 #include "engine/core/Task.h"
 #include "engine/data/TypeRegistry.h"
+#include "startup/AOTDefine.h"
+#include "startup/AOTHelper.h"
+#include "startup/ResVersion.h"
+#include "startup/SDKAsyncOperationAwaiter.h"
 #include "tests/common/EngineFixture.h"
 #include "tests/common/LoopbackServer.h"
 #include "tests/common/NestedText.h"

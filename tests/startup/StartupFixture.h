@@ -17,7 +17,6 @@
 #include "core/Launcher.h"
 #include "core/Log.h"
 #include "core/Prefs.h"
-#include "core/startup/AOTDefine.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/bundle/AssetBundle.h"
 #include "engine/core/Application.h"
@@ -26,6 +25,7 @@
 #include "engine/io/KeyValueStore.h"
 #include "engine/ui/Screen.h"
 #include "localization/Localization.h"
+#include "startup/AOTDefine.h"
 #include "tests/common/EngineFixture.h"
 #include "tests/common/TempFolder.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/Log.h"
-#include "core/startup/AOTHelper.h"
+#include "startup/AOTHelper.h"
 
 namespace AOT {
 

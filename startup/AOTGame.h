@@ -19,11 +19,11 @@
 #include "assets/AssetsGroupOperation.h"
 #include "assets/Operation.h"
 #include "core/Game.h"
-#include "core/startup/AOTDefine.h"
-#include "core/startup/InlineAsset.h"
 #include "engine/core/Task.h"
 #include "engine/data/Template.h"
 #include "localization/ActorAssets.h"
+#include "startup/AOTDefine.h"
+#include "startup/InlineAsset.h"
 
 namespace AOT {
 

@@ -1,10 +1,10 @@
-#include "core/startup/AOTHelper.h"
+#include "startup/AOTHelper.h"
 
 #include <stdexcept>
 #include <utility>
 
 #include "core/Prefs.h"
-#include "core/startup/AOTDefine.h"
+#include "startup/AOTDefine.h"
 
 namespace AOT {
 

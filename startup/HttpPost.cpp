@@ -1,4 +1,4 @@
-#include "core/startup/HttpPost.h"
+#include "startup/HttpPost.h"
 
 #include "core/Game.h"
 

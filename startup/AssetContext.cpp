@@ -1,5 +1,5 @@
 #include "assets/Assets.h"
-#include "core/startup/AOTPrefRecorder.h"
+#include "startup/AOTPrefRecorder.h"
 
 namespace AOT {
 

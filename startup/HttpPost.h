@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/startup/AOTAsyncOperation.h"
 #include "engine/data/Json.h"
 #include "engine/data/JsonCodec.h"
 #include "engine/web/WebRequest.h"
+#include "startup/AOTAsyncOperation.h"
 
 namespace AOT {
 

@@ -1,4 +1,4 @@
-#include "core/startup/AOTDefine.h"
+#include "startup/AOTDefine.h"
 
 #include "engine/data/TypeRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "core/startup/AOTAsyncOperation.h"
+#include "startup/AOTAsyncOperation.h"
 
 #include <utility>
 

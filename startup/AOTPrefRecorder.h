@@ -10,8 +10,8 @@
 
 #include "audio/AudioPref.h"
 #include "audio/IAudioAsset.h"
-#include "core/startup/AOTHelper.h"
 #include "localization/LocalizationPref.h"
+#include "startup/AOTHelper.h"
 
 namespace LumoAsset {
 class Asset;

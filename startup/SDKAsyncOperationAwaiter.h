@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "core/Awaiter.h"
-#include "core/startup/AOTAsyncOperation.h"
-#include "core/startup/AOTHelper.h"
+#include "startup/AOTAsyncOperation.h"
+#include "startup/AOTHelper.h"
 
 namespace AOT {
 

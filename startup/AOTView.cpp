@@ -1,4 +1,4 @@
-#include "core/startup/AOTView.h"
+#include "startup/AOTView.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "assets/AssetsSetting.h"
-#include "core/startup/AOTHelper.h"
+#include "startup/AOTHelper.h"
 
 namespace AOT {
 

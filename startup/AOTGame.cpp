@@ -1,4 +1,4 @@
-#include "core/startup/AOTGame.h"
+#include "startup/AOTGame.h"
 
 #include <string>
 
@@ -9,11 +9,6 @@
 #include "assets/RawAsset.h"
 #include "audio/Audio.h"
 #include "core/Log.h"
-#include "core/startup/AOTAssetsSetting.h"
-#include "core/startup/AOTHelper.h"
-#include "core/startup/AOTLogger.h"
-#include "core/startup/AOTPrefRecorder.h"
-#include "core/startup/MetadataAssemblyList.h"
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
 #include "engine/core/Time.h"
@@ -21,6 +16,11 @@
 #include "engine/hotupdate/Metadata.h"
 #include "engine/hotupdate/ModuleLoader.h"
 #include "localization/Localization.h"
+#include "startup/AOTAssetsSetting.h"
+#include "startup/AOTHelper.h"
+#include "startup/AOTLogger.h"
+#include "startup/AOTPrefRecorder.h"
+#include "startup/MetadataAssemblyList.h"
 
 namespace AOT {
 

@@ -1,4 +1,4 @@
-#include "core/startup/AOTLogger.h"
+#include "startup/AOTLogger.h"
 
 #include "engine/core/Console.h"
 

@@ -1,4 +1,4 @@
-#include "core/startup/AOTAssetsSetting.h"
+#include "startup/AOTAssetsSetting.h"
 
 #include "engine/core/Application.h"
 

@@ -1,7 +1,7 @@
-#include "core/startup/AOTPrefRecorder.h"
+#include "startup/AOTPrefRecorder.h"
 
 #include "core/Prefs.h"
-#include "core/startup/AOTDefine.h"
+#include "startup/AOTDefine.h"
 
 namespace AOT {
 

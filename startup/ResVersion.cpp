@@ -1,4 +1,4 @@
-#include "core/startup/ResVersion.h"
+#include "startup/ResVersion.h"
 
 #include "engine/data/TypeRegistry.h"
 

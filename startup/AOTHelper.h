@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/Awaiter.h"
-#include "core/startup/HttpPost.h"
+#include "startup/HttpPost.h"
 
 namespace AOT {
 
